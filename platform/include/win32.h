@@ -28,6 +28,7 @@ typedef char CHAR;
 typedef char* LPSTR;
 typedef const char* LPCSTR;
 typedef const char* LPCTSTR;
+typedef char* LPTSTR;
 typedef char TCHAR;
 typedef void* LPVOID;
 typedef const void* LPCVOID;
@@ -392,7 +393,443 @@ int _stat64(const char* path, struct _stat64* info);
 char* _ctime64(const __time64_t* time);  // "Wed Jan 02 02:03:55 1980\n", local time
 
 // --- user: message queue, timers, windows (platform_ui) -------------------------------------
+//
+// Message queues. Every thread gets its queue on its first call of this group. Posted
+// messages come out in the order they were posted; WM_QUIT (from PostQuitMessage) comes out
+// once the posted messages are gone, and WM_TIMER is made when a timer is due and nothing
+// else is waiting, as on Windows. Waits (GetMessageA, WaitMessage) block in the kernel until a
+// message is posted or the next timer falls due: an idle message loop costs no processor time.
+// All windows live on the main thread (the process's first thread); messages for a window go
+// to the main thread's queue.
+
+typedef struct ZrtWindow* HWND;
+typedef struct ZrtMenu* HMENU;
+typedef struct ZrtIcon* HICON;
+typedef HICON HCURSOR;
+typedef struct ZrtBrush* HBRUSH;
+
+struct POINT {
+  LONG x;
+  LONG y;
+};
+typedef POINT* LPPOINT;
+
+struct SIZE {
+  LONG cx;
+  LONG cy;
+};
+typedef SIZE* LPSIZE;
+
+struct RECT {
+  LONG left;
+  LONG top;
+  LONG right;
+  LONG bottom;
+};
+typedef RECT* LPRECT;
+typedef const RECT* LPCRECT;
+
+// WM_NOTIFY's parameter: wParam is the sender's id, lParam points to this header.
+struct NMHDR {
+  HWND hwndFrom;
+  UINT_PTR idFrom;
+  UINT code;
+};
+typedef NMHDR* LPNMHDR;
+
+struct MSG {
+  HWND hwnd;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  DWORD time;
+  POINT pt;
+};
+typedef MSG* LPMSG;
+
+typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
+typedef void(CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
+
+#define LOWORD(l) (static_cast<WORD>(static_cast<ULONG_PTR>(l) & 0xFFFF))
+#define HIWORD(l) (static_cast<WORD>((static_cast<ULONG_PTR>(l) >> 16) & 0xFFFF))
+#define MAKELONG(a, b) \
+  (static_cast<LONG>((static_cast<DWORD>(static_cast<WORD>(a))) | (static_cast<DWORD>(static_cast<WORD>(b)) << 16)))
+#define MAKEWPARAM(l, h) (static_cast<WPARAM>(static_cast<DWORD>(MAKELONG(l, h))))
+#define MAKELPARAM(l, h) (static_cast<LPARAM>(static_cast<DWORD>(MAKELONG(l, h))))
+
+// Messages.
+#define WM_NULL 0x0000
+#define WM_CREATE 0x0001
+#define WM_DESTROY 0x0002
+#define WM_MOVE 0x0003
+#define WM_SIZE 0x0005
+#define WM_ACTIVATE 0x0006
+#define WM_SETFOCUS 0x0007
+#define WM_KILLFOCUS 0x0008
+#define WM_ENABLE 0x000A
+#define WM_SETTEXT 0x000C
+#define WM_GETTEXT 0x000D
+#define WM_GETTEXTLENGTH 0x000E
+#define WM_PAINT 0x000F
+#define WM_CLOSE 0x0010
+#define WM_QUIT 0x0012
+#define WM_ERASEBKGND 0x0014
+#define WM_SYSCOLORCHANGE 0x0015
+#define WM_SHOWWINDOW 0x0018
+#define WM_SETCURSOR 0x0020
+#define WM_NOTIFY 0x004E
+#define WM_HELP 0x0053
+#define WM_NCCREATE 0x0081
+#define WM_NCDESTROY 0x0082
+#define WM_KEYDOWN 0x0100
+#define WM_KEYUP 0x0101
+#define WM_CHAR 0x0102
+#define WM_INITDIALOG 0x0110
+#define WM_COMMAND 0x0111
+#define WM_SYSCOMMAND 0x0112
+#define WM_TIMER 0x0113
+#define WM_MOUSEMOVE 0x0200
+#define WM_LBUTTONDOWN 0x0201
+#define WM_LBUTTONUP 0x0202
+#define WM_SIZING 0x0214
+#define WM_SETFONT 0x0030
+#define WM_GETFONT 0x0031
+#define WM_USER 0x0400
+#define BN_CLICKED 0
+#define WM_APP 0x8000
+
+#define PM_NOREMOVE 0x0000u
+#define PM_REMOVE 0x0001u
+
+#define VK_RETURN 0x0D
+#define VK_ESCAPE 0x1B
+#define VK_TAB 0x09
+#define VK_SPACE 0x20
+
+#define ERROR_INVALID_THREAD_ID 1444ul
+#define ERROR_CANNOT_FIND_WND_CLASS 1407ul
+#define ERROR_CLASS_ALREADY_EXISTS 1410ul
+#define ERROR_NOT_ENOUGH_QUOTA 1816ul
+
+// GetMessageA waits for a message and returns FALSE for WM_QUIT, TRUE otherwise (-1 for a
+// bad window filter). PeekMessageA never waits. The filters (window, first and last message)
+// select as on Windows; 0, 0, 0 takes any message of the thread.
+BOOL GetMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax);
+BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags);
+BOOL WaitMessage();
+BOOL TranslateMessage(const MSG* msg);  // WM_KEYDOWN of a character key also posts WM_CHAR
+LRESULT DispatchMessageA(const MSG* msg);
+void PostQuitMessage(int exitCode);
+BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL PostThreadMessageA(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
+// SendMessageA calls the window's procedure at once; from another thread than the main thread
+// the call is carried out by the main thread, in its next message retrieval, while the
+// sender waits.
+LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Timers. SetTimer(NULL, 0, ms, NULL) makes a new timer of the calling thread and returns its
+// id; WM_TIMER (wParam = id, lParam = the timer procedure) comes to the calling thread's queue
+// every ms milliseconds. With a window, the id is the caller's and WM_TIMER goes to the window;
+// setting an existing id again restarts it. At most one WM_TIMER per timer waits in a queue.
+// DispatchMessageA calls the timer procedure when there is one.
+#define USER_TIMER_MINIMUM 0x0000000Au
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC timerProc);
+BOOL KillTimer(HWND window, UINT_PTR id);
+
+// Window classes and windows.
+#define CS_VREDRAW 0x0001u
+#define CS_HREDRAW 0x0002u
+#define CS_DBLCLKS 0x0008u
+
+struct WNDCLASSA {
+  UINT style;
+  WNDPROC lpfnWndProc;
+  int cbClsExtra;
+  int cbWndExtra;
+  HINSTANCE hInstance;
+  HICON hIcon;
+  HCURSOR hCursor;
+  HBRUSH hbrBackground;
+  LPCSTR lpszMenuName;
+  LPCSTR lpszClassName;
+};
+
+struct CREATESTRUCTA {
+  LPVOID lpCreateParams;
+  HINSTANCE hInstance;
+  HMENU hMenu;
+  HWND hwndParent;
+  int cy;
+  int cx;
+  int y;
+  int x;
+  LONG style;
+  LPCSTR lpszName;
+  LPCSTR lpszClass;
+  DWORD dwExStyle;
+};
+typedef CREATESTRUCTA* LPCREATESTRUCTA;
+typedef CREATESTRUCTA CREATESTRUCT;
+typedef LPCREATESTRUCTA LPCREATESTRUCT;
+
+#define WS_OVERLAPPED 0x00000000ul
+#define WS_POPUP 0x80000000ul
+#define WS_CHILD 0x40000000ul
+#define WS_VISIBLE 0x10000000ul
+#define WS_DISABLED 0x08000000ul
+#define WS_CLIPSIBLINGS 0x04000000ul
+#define WS_CLIPCHILDREN 0x02000000ul
+#define WS_CAPTION 0x00C00000ul
+#define WS_BORDER 0x00800000ul
+#define WS_DLGFRAME 0x00400000ul
+#define WS_VSCROLL 0x00200000ul
+#define WS_HSCROLL 0x00100000ul
+#define WS_SYSMENU 0x00080000ul
+#define WS_THICKFRAME 0x00040000ul
+#define WS_GROUP 0x00020000ul
+#define WS_TABSTOP 0x00010000ul
+#define WS_EX_TRANSPARENT 0x00000020ul
+#define WS_EX_STATICEDGE 0x00020000ul
+
+#define GWL_WNDPROC (-4)
+#define GWL_ID (-12)
+#define GWL_STYLE (-16)
+#define GWL_EXSTYLE (-20)
+#define GWL_USERDATA (-21)
+
+#define SW_SHOWNA 8
+
+#define SM_CXSCREEN 0
+#define SM_CYSCREEN 1
+
+typedef WORD ATOM;
+
+ATOM RegisterClassA(const WNDCLASSA* windowClass);
+BOOL GetClassInfoA(HINSTANCE instance, LPCSTR className, WNDCLASSA* windowClass);
+// Creation sends WM_NCCREATE and WM_CREATE (a -1 from WM_CREATE destroys the window and
+// gives NULL) and shows the window when WS_VISIBLE is set. A window without WS_CHILD is a
+// top-level window; with a display it gets a real X11 window when it is first shown.
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
+                     int y, int width, int height, HWND parent, HMENU menuOrId,
+                     HINSTANCE instance, LPVOID param);
+// Sends WM_DESTROY, destroys the children, then sends WM_NCDESTROY; the handle is then
+// invalid.
+BOOL DestroyWindow(HWND window);
+LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CallWindowProcA(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL IsWindow(HWND window);
+BOOL IsWindowVisible(HWND window);
+BOOL IsWindowEnabled(HWND window);
+BOOL EnableWindow(HWND window, BOOL enable);
+BOOL ShowWindow(HWND window, int command);
+LONG GetWindowLongA(HWND window, int index);
+LONG SetWindowLongA(HWND window, int index, LONG value);
+int GetWindowTextA(HWND window, LPSTR text, int size);
+int GetWindowTextLengthA(HWND window);
+BOOL SetWindowTextA(HWND window, LPCSTR text);
+HWND GetParent(HWND window);
+HWND GetDlgItem(HWND dialog, int id);
+int GetDlgCtrlID(HWND window);
+BOOL GetClientRect(HWND window, LPRECT rect);  // left and top are 0
+BOOL GetWindowRect(HWND window, LPRECT rect);  // screen coordinates
+BOOL ClientToScreen(HWND window, LPPOINT point);
+BOOL ScreenToClient(HWND window, LPPOINT point);
+int GetSystemMetrics(int index);  // SM_CXSCREEN, SM_CYSCREEN: the display, else 1024 x 768
+
+// The desktop window: the parent of top-level windows, the size of the screen. It is never
+// destroyed.
+HWND GetDesktopWindow();
+
+// Focus and activation. Windows live on the main thread; called from another thread these
+// act on the main thread's state. BringWindowToTop and SetForegroundWindow raise the real
+// window when there is one. SetFocus and SetActiveWindow return the previous window.
+BOOL BringWindowToTop(HWND window);
+BOOL SetForegroundWindow(HWND window);
+HWND GetForegroundWindow();
+HWND SetActiveWindow(HWND window);
+HWND GetActiveWindow();
+HWND SetFocus(HWND window);
+HWND GetFocus();
+
+// Dialog messages: IsDialogMessageA takes the keyboard messages meant for the dialog (Tab,
+// Return, Escape) and dispatches every other message of the dialog or its controls; it
+// returns FALSE for messages of other windows, which the caller then dispatches itself.
+BOOL IsDialogMessageA(HWND dialog, LPMSG msg);
+#define IsDialogMessage IsDialogMessageA
+
+// Message boxes. MessageBoxA shows a modal box (unattended mode: see framework.h) and returns
+// the button pressed. Only MB_OK and MB_YESNO buttons are offered; the icon flags are accepted
+// and shown as the default icon of each type.
+#define MB_OK 0x00000000u
+#define MB_OKCANCEL 0x00000001u
+#define MB_YESNO 0x00000004u
+#define MB_TYPEMASK 0x0000000Fu
+#define MB_ICONHAND 0x00000010u
+#define MB_ICONQUESTION 0x00000020u
+#define MB_ICONEXCLAMATION 0x00000030u
+#define MB_ICONASTERISK 0x00000040u
+#define IDOK 1
+#define IDCANCEL 2
+#define IDABORT 3
+#define IDRETRY 4
+#define IDIGNORE 5
+#define IDYES 6
+#define IDNO 7
+
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 // --- gdi: device contexts, bitmaps, brushes, fonts (platform_ui) ----------------------------
 
 // --- exceptions, module snapshots, memory status ---------------------------------------------
+//
+// Unhandled exceptions. SetUnhandledExceptionFilter installs the process's last-chance filter;
+// processor faults on any thread (SIGSEGV, SIGBUS, SIGILL, SIGFPE) and RaiseException reach it
+// with an EXCEPTION_RECORD and a 32-bit CONTEXT taken from the signal's machine context. An
+// access violation carries two information words: 1 for a write (0 for a read, 8 for an
+// instruction fetch) and the address. A SIGSEGV close to the stack pointer is reported as
+// EXCEPTION_STACK_OVERFLOW. The filter runs on the faulting thread, on an alternate signal
+// stack (so a stack overflow is caught too; the main thread and threads started through the
+// layer have one), in signal context: it must allocate nothing and take no lock that the
+// faulting code might hold. Its result: EXCEPTION_EXECUTE_HANDLER ends the process with the
+// exception code as exit code, EXCEPTION_CONTINUE_EXECUTION resumes with the (possibly changed)
+// context, EXCEPTION_CONTINUE_SEARCH (or no filter) ends the process with the exception code.
+// A fault inside the filter itself, outside a ZrtTryExcept guard, ends the process by the
+// signal.
+
+#define EXCEPTION_MAXIMUM_PARAMETERS 15
+#define EXCEPTION_NONCONTINUABLE 0x1ul
+#define EXCEPTION_EXECUTE_HANDLER 1
+#define EXCEPTION_CONTINUE_SEARCH 0
+#define EXCEPTION_CONTINUE_EXECUTION (-1)
+
+#define EXCEPTION_DATATYPE_MISALIGNMENT 0x80000002ul
+#define EXCEPTION_BREAKPOINT 0x80000003ul
+#define EXCEPTION_ACCESS_VIOLATION 0xC0000005ul
+#define EXCEPTION_IN_PAGE_ERROR 0xC0000006ul
+#define EXCEPTION_ILLEGAL_INSTRUCTION 0xC000001Dul
+#define EXCEPTION_ARRAY_BOUNDS_EXCEEDED 0xC000008Cul
+#define EXCEPTION_FLT_DENORMAL_OPERAND 0xC000008Dul
+#define EXCEPTION_FLT_DIVIDE_BY_ZERO 0xC000008Eul
+#define EXCEPTION_FLT_INEXACT_RESULT 0xC000008Ful
+#define EXCEPTION_FLT_INVALID_OPERATION 0xC0000090ul
+#define EXCEPTION_FLT_OVERFLOW 0xC0000091ul
+#define EXCEPTION_FLT_STACK_CHECK 0xC0000092ul
+#define EXCEPTION_FLT_UNDERFLOW 0xC0000093ul
+#define EXCEPTION_INT_DIVIDE_BY_ZERO 0xC0000094ul
+#define EXCEPTION_INT_OVERFLOW 0xC0000095ul
+#define EXCEPTION_PRIV_INSTRUCTION 0xC0000096ul
+#define EXCEPTION_STACK_OVERFLOW 0xC00000FDul
+
+#define CONTEXT_i386 0x00010000ul
+#define CONTEXT_CONTROL (CONTEXT_i386 | 0x01ul)
+#define CONTEXT_INTEGER (CONTEXT_i386 | 0x02ul)
+#define CONTEXT_SEGMENTS (CONTEXT_i386 | 0x04ul)
+#define CONTEXT_FLOATING_POINT (CONTEXT_i386 | 0x08ul)
+#define CONTEXT_FULL (CONTEXT_CONTROL | CONTEXT_INTEGER | CONTEXT_SEGMENTS)
+#define SIZE_OF_80387_REGISTERS 80
+#define MAXIMUM_SUPPORTED_EXTENSION 512
+
+struct FLOATING_SAVE_AREA {
+  DWORD ControlWord;
+  DWORD StatusWord;
+  DWORD TagWord;
+  DWORD ErrorOffset;
+  DWORD ErrorSelector;
+  DWORD DataOffset;
+  DWORD DataSelector;
+  BYTE RegisterArea[SIZE_OF_80387_REGISTERS];
+  DWORD Cr0NpxState;
+};
+
+struct CONTEXT {
+  DWORD ContextFlags;
+  DWORD Dr0, Dr1, Dr2, Dr3, Dr6, Dr7;
+  FLOATING_SAVE_AREA FloatSave;
+  DWORD SegGs, SegFs, SegEs, SegDs;
+  DWORD Edi, Esi, Ebx, Edx, Ecx, Eax;
+  DWORD Ebp, Eip, SegCs, EFlags, Esp, SegSs;
+  BYTE ExtendedRegisters[MAXIMUM_SUPPORTED_EXTENSION];
+};
+typedef CONTEXT* PCONTEXT;
+
+struct EXCEPTION_RECORD {
+  DWORD ExceptionCode;
+  DWORD ExceptionFlags;
+  EXCEPTION_RECORD* ExceptionRecord;
+  LPVOID ExceptionAddress;
+  DWORD NumberParameters;
+  ULONG_PTR ExceptionInformation[EXCEPTION_MAXIMUM_PARAMETERS];
+};
+typedef EXCEPTION_RECORD* PEXCEPTION_RECORD;
+
+struct EXCEPTION_POINTERS {
+  PEXCEPTION_RECORD ExceptionRecord;
+  PCONTEXT ContextRecord;
+};
+typedef EXCEPTION_POINTERS* PEXCEPTION_POINTERS;
+
+typedef LONG(WINAPI* PTOP_LEVEL_EXCEPTION_FILTER)(EXCEPTION_POINTERS* exceptionInfo);
+typedef PTOP_LEVEL_EXCEPTION_FILTER LPTOP_LEVEL_EXCEPTION_FILTER;
+
+// Safe to call from a filter (it restores the previous filter there).
+LPTOP_LEVEL_EXCEPTION_FILTER SetUnhandledExceptionFilter(LPTOP_LEVEL_EXCEPTION_FILTER filter);
+// A software exception with the caller's code; at most EXCEPTION_MAXIMUM_PARAMETERS words are
+// kept. The record's address and the context's Eip are the return address in the caller.
+void RaiseException(DWORD code, DWORD flags, DWORD argumentCount, const ULONG_PTR* arguments);
+
+// The stand-in for  __try { procedure(context); } __except (EXCEPTION_EXECUTE_HANDLER) { }
+// which this compiler lacks: runs the procedure; a processor fault or RaiseException on this
+// thread while it runs abandons it (no destructors run in the abandoned frames) and comes back
+// here. TRUE when the procedure returned, FALSE (with *exceptionCode, when given) when it was
+// abandoned. Guards nest and take precedence over the unhandled-exception filter; usable
+// inside a filter.
+BOOL ZrtTryExcept(void (*procedure)(void* context), void* context, DWORD* exceptionCode);
+
+// Module snapshots, from the process's own mappings (/proc/<pid>/maps): one entry per mapped
+// file that has executable code, the executable first, then in address order. modBaseSize
+// spans the file's contiguous mappings. szExePath is a Windows path ('\' separated, cut at
+// MAX_PATH - 1 characters), szModule its last component (cut at 255). hModule is null: the
+// layer's module records are not addresses. Snapshots need no heap and take no lock, so a
+// filter may use them; at most a few may be open at once (ERROR_NOT_ENOUGH_MEMORY beyond).
+
+#define TH32CS_SNAPMODULE 0x00000008ul
+#define MAX_MODULE_NAME32 255
+#define ERROR_BAD_LENGTH 24ul
+#define ERROR_NO_MORE_FILES 18ul
+
+struct MODULEENTRY32 {
+  DWORD dwSize;
+  DWORD th32ModuleID;
+  DWORD th32ProcessID;
+  DWORD GlblcntUsage;
+  DWORD ProccntUsage;
+  BYTE* modBaseAddr;
+  DWORD modBaseSize;
+  HMODULE hModule;
+  char szModule[MAX_MODULE_NAME32 + 1];
+  char szExePath[MAX_PATH];
+};
+typedef MODULEENTRY32* LPMODULEENTRY32;
+
+HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD processId);
+BOOL Module32First(HANDLE snapshot, LPMODULEENTRY32 entry);
+BOOL Module32Next(HANDLE snapshot, LPMODULEENTRY32 entry);
+
+// Memory status. Figures above 4 GiB saturate at 0xFFFFFFFF as the system's own do. Physical
+// memory from the kernel's counters (available = MemAvailable); virtual = the process's user
+// address space and its unmapped part. Safe in a filter.
+
+struct MEMORYSTATUS {
+  DWORD dwLength;
+  DWORD dwMemoryLoad;
+  SIZE_T dwTotalPhys;
+  SIZE_T dwAvailPhys;
+  SIZE_T dwTotalPageFile;
+  SIZE_T dwAvailPageFile;
+  SIZE_T dwTotalVirtual;
+  SIZE_T dwAvailVirtual;
+};
+typedef MEMORYSTATUS* LPMEMORYSTATUS;
+
+void GlobalMemoryStatus(LPMEMORYSTATUS status);
+

@@ -1,0 +1,171 @@
+// ui_core.h: the inside of platform_ui's core, for the rest of platform_ui (GDI, dialogs,
+// controls). Launcher code never includes this; it sees win32.h and framework.h only.
+//
+// The pieces:
+//   - the back end, chosen once per process: a real X display through FLTK, the unattended
+//     back end (ZRT_UI_SCRIPT set), or none (no display, no script);
+//   - window records: one WindowRecord per HWND, all on the main thread;
+//   - native surfaces: the FLTK window behind a shown top-level window, and the paint hook
+//     through which WM_PAINT reaches a window while FLTK draws;
+//   - modal loops and cross-thread calls: how the main thread waits for a box or a dialog
+//     while every message still passes the application's PreTranslateMessage;
+//   - the unattended script and transcript.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "win32.h"
+
+namespace zrt::ui {
+
+// ---------------------------------------------------------------------------------------------
+// Back end.
+
+enum class Backend {
+  Display,     // FLTK on the X display named by $DISPLAY
+  Unattended,  // ZRT_UI_SCRIPT is set: nothing on screen, answers from the script
+  None,        // neither: boxes are written to standard error and answered as unscripted
+};
+
+// Decided on the first call (ZRT_UI_SCRIPT wins over a display) and fixed for the process.
+Backend ActiveBackend();
+
+// The text that a program without a display and without a script prints before it ends.
+const char* NoDisplayMessage();
+
+// True on the process's first thread, where every window lives.
+bool IsMainThread();
+
+// The screen: the display's size, else 1024 x 768.
+SIZE ScreenSize();
+
+// ---------------------------------------------------------------------------------------------
+// Native surfaces (Display back end only). A top-level window (no WS_CHILD) gets one when it
+// is first shown; children are drawn inside their top-level window's surface. The core
+// creates, moves, titles, shows and destroys surfaces as the window record changes; the
+// drawing code only asks for repaints.
+
+class NativeSurface {
+ public:
+  virtual ~NativeSurface() = default;
+  virtual void SetBounds(const RECT& screenRect) = 0;
+  virtual void SetTitle(const std::string& title) = 0;
+  virtual void Show(bool visible) = 0;
+  virtual void Raise() = 0;
+  // Marks the area (client coordinates of the top-level window; null: all) for repainting;
+  // the repaint happens in the main thread's next message retrieval, or at once with Flush.
+  virtual void Invalidate(const RECT* clientRect) = 0;
+  virtual void Flush() = 0;
+};
+
+// While a surface draws, the core sends WM_ERASEBKGND (wParam 0: the drawing code makes its
+// own device context) and WM_PAINT to the top-level window, then to each visible child in
+// creation order, depth first. During each of these sends CurrentPaintTarget names the window
+// being painted, where its client area lies in the surface and the area to paint; BeginPaint
+// and the window DCs draw through it with FLTK's drawing calls. Null outside painting.
+struct PaintTarget {
+  HWND window;
+  int originX;   // the window's client origin in surface pixels
+  int originY;
+  RECT update;   // the area to paint, in the window's client coordinates
+};
+const PaintTarget* CurrentPaintTarget();
+
+// ---------------------------------------------------------------------------------------------
+// Window records. Main thread only (IsMainThread); a record exists from CreateWindowExA until
+// the end of DestroyWindow.
+
+struct WindowRecord {
+  HWND handle = nullptr;
+  std::string className;
+  std::string text;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  RECT rect{};          // window rectangle: parent's client coordinates, screen for top-level
+  HWND parent = nullptr;  // null for top-level windows (their parent is the desktop)
+  int id = 0;           // child id (GWL_ID)
+  WNDPROC proc = nullptr;
+  LONG userData = 0;
+  HCURSOR cursor = nullptr;       // the class cursor
+  HBRUSH background = nullptr;    // the class background brush
+  std::vector<HWND> children;     // in creation order
+  NativeSurface* surface = nullptr;  // owned by the record (Display back end, top-level)
+  void* extra = nullptr;          // free for the window class's code (dialogs, controls)
+};
+
+WindowRecord* FindWindowRecord(HWND window);  // null for null, destroyed or desktop handles
+HWND TopLevelOf(HWND window);                 // the window itself when it has no parent
+// The window's client origin relative to its top-level window's client origin.
+POINT OriginInTopLevel(HWND window);
+// Repaints the window (and its children) through its top-level window's surface, if any.
+void InvalidateWindow(HWND window, const RECT* clientRect);
+
+// Window classes registered by other parts of platform_ui ("BUTTON", "EDIT", "STATIC",
+// dialogs) use RegisterClassA as programs do.
+
+// ---------------------------------------------------------------------------------------------
+// Modal loops and the main thread.
+
+// Runs a modal loop on the main thread until ended() is true: each message is offered to the
+// application's PreTranslateMessage, then translated and dispatched, exactly as in the run
+// loop; the loop blocks while nothing happens. A WM_QUIT ends the loop and is posted again so
+// that the loop outside sees it too. Whatever makes ended() true from another thread must call
+// WakeMainThread afterwards; FLTK callbacks on the main thread need not.
+void RunModalLoop(const std::function<bool()>& ended);
+void WakeMainThread();
+
+// Runs work on the main thread: at once when called there, else in the main thread's next
+// message retrieval (its run loop or any modal loop) while the caller waits.
+void RunOnMainThread(const std::function<void()>& work);
+
+// The application's filter, as every loop of the main thread applies it: TRUE when
+// PreTranslateMessage took the message. Without an application object: FALSE.
+BOOL FilterMessage(MSG* msg);
+
+// ---------------------------------------------------------------------------------------------
+// Unattended mode. ZRT_UI_SCRIPT=<file> or - (standard input); ZRT_UI_TRANSCRIPT=<file>.
+
+// True with ZRT_UI_SCRIPT=-: each box or dialog is printed to standard error in readable form
+// (TerminalShow) before its answer is read.
+bool TerminalFrontEnd();
+void TerminalShow(const std::string& text);
+
+// The next action of the script (blank lines and # comments skipped, blanks trimmed), or none
+// when the script has no line left. On the main thread, while waiting for standard input, the
+// modal loop keeps running. lineNumber (when given) receives the line's number for messages.
+std::optional<std::string> NextScriptLine(int* lineNumber = nullptr);
+
+// Tells the user on standard error that a script line did not fit the window that read it;
+// the window then acts as unscripted.
+void ReportUnfitScriptLine(int lineNumber, const std::string& line, const std::string& window);
+
+// One transcript line. Texts are JSON-escaped exactly (the launcher's 8-bit texts are read as
+// Windows-1252 and written as \u escapes above 0x7F). Write appends the line with a single
+// write, so processes that share the transcript never interleave. Nothing is written without
+// ZRT_UI_TRANSCRIPT.
+//   TranscriptEvent("dialog").Add("template", 139).Add("caption", caption)
+//       .AddObject("controls", {{"1001", text}, ...}).Add("scripted", true).Write();
+class TranscriptEvent {
+ public:
+  explicit TranscriptEvent(const char* event);
+  TranscriptEvent& Add(const char* key, const std::string& text);
+  TranscriptEvent& Add(const char* key, const char* text);
+  TranscriptEvent& Add(const char* key, long long number);
+  TranscriptEvent& Add(const char* key, int number) { return Add(key, static_cast<long long>(number)); }
+  TranscriptEvent& Add(const char* key, bool flag);
+  TranscriptEvent& AddObject(const char* key,
+                             const std::vector<std::pair<std::string, std::string>>& members);
+  void Write() const;
+
+ private:
+  std::string line_;
+};
+
+std::string JsonQuoted(const std::string& text);  // "..." with the escapes above
+std::string Utf8FromAnsi(const std::string& text);  // Windows-1252 to UTF-8, for FLTK
+
+}  // namespace zrt::ui
