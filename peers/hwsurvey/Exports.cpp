@@ -1,0 +1,25 @@
+// The library's exports: the two entry points, and a diagnostic count of the strings that
+// callers still hold.
+#include "HwSurvey.h"
+#include "LibraryAllocator.h"
+#include "SurveyApplication.h"
+
+extern "C" HWSURVEY_API int CreateApplication(Detection::DetectionApplication** application) {
+  if (!application) return 0;
+  try {
+    *application = new SurveyApplication(TheLibraryAllocator());
+  } catch (...) {
+    *application = nullptr;  // nothing may leave a C entry point
+  }
+  return *application != nullptr;
+}
+
+extern "C" HWSURVEY_API void ReleaseApplication(Detection::DetectionApplication** application) {
+  if (!application || !*application) return;
+  delete static_cast<SurveyApplication*>(*application);
+  *application = nullptr;
+}
+
+extern "C" HWSURVEY_API long HwSurveyOutstandingStrings() {
+  return TheLibraryAllocator().Outstanding();
+}

@@ -1,0 +1,20 @@
+#include "LibraryAllocator.h"
+
+#include <cstdlib>
+
+char* LibraryAllocator::Allocate(std::size_t bytes) {
+  char* storage = static_cast<char*>(std::malloc(bytes));
+  if (storage) ++m_outstanding;
+  return storage;
+}
+
+void LibraryAllocator::Release(char* storage) {
+  if (!storage) return;
+  --m_outstanding;
+  std::free(storage);
+}
+
+LibraryAllocator& TheLibraryAllocator() {
+  static LibraryAllocator allocator;
+  return allocator;
+}

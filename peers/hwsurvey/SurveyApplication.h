@@ -1,0 +1,42 @@
+// SurveyApplication.h: the library's DetectionApplication. Its results come from the live
+// survey of this machine, with values from HWSURVEY_OVERRIDES=<file> added or replacing
+// measured ones, or only from HWSURVEY_RESULTS=<file> when that is set. Faults named in the
+// file are injected into the operations; everything it does is logged to the log file.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "HwSurvey.h"
+#include "ResultSet.h"
+#include "ResultsFile.h"
+
+class SurveyApplication final : public Detection::DetectionApplication {
+ public:
+  explicit SurveyApplication(Detection::Allocator& allocator);
+  ~SurveyApplication();
+
+  SurveyApplication(const SurveyApplication&) = delete;
+  SurveyApplication& operator=(const SurveyApplication&) = delete;
+
+  void Run() override;
+  void Prepare() override;
+  void AddInterpreter(Detection::InterpreterDesc* descriptor) override;
+  Detection::String DumpResults() override;
+  void SetLogFile(const char* fileName) override;
+
+ private:
+  void LoadResultsFile(const std::string& fileName, bool onlySource);
+  void InjectFaults(const char* operation);
+  [[noreturn]] void Fail(const std::string& description);
+  void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+  Detection::Allocator& m_allocator;
+  ResultSet m_results;
+  FaultPlan m_faults;
+  std::string m_source;       // where the results came from, for the log
+  std::string m_sourceError;  // why the results file cannot be used; empty when it can
+  std::vector<Detection::InterpreterDesc*> m_descriptors;
+  std::FILE* m_log = nullptr;
+};
