@@ -1,5 +1,6 @@
 #include "ResultSet.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -68,7 +69,16 @@ Detection::String ResultSet::GetString(const char* key, unsigned index) {
 
 unsigned ResultSet::GetCount(const char* key) {
   const auto found = m_values.find(key);
-  return found == m_values.end() ? 0 : static_cast<unsigned>(found->second.size());
+  if (found != m_values.end()) return static_cast<unsigned>(found->second.size());
+  // A key without values of its own counts the values of its sub-keys: "modes" counts the
+  // modes listed under "modes/width", "modes/height" and "modes/bpp".
+  const std::string prefix = std::string(key) + "/";
+  size_t most = 0;
+  for (auto it = m_values.lower_bound(prefix);
+       it != m_values.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
+    most = std::max(most, it->second.size());
+  }
+  return static_cast<unsigned>(most);
 }
 
 bool ParseInt(const std::string& text, int* value) {

@@ -26,6 +26,8 @@ class ResultSet : public Detection::DetectionResults {
   int GetInt(const char* key, unsigned index) override;
   bool GetBool(const char* keyFormat, unsigned index, ...) override;
   Detection::String GetString(const char* key, unsigned index) override;
+  // The values of the key; for a key without values of its own, the most values that one of
+  // its sub-keys holds.
   unsigned GetCount(const char* key) override;
 
  private:

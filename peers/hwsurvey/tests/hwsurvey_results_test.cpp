@@ -76,6 +76,13 @@ TEST_F(ResultSetTest, RepeatedKeysAddValuesAtTheNextIndex) {
   EXPECT_EQ(0u, results.GetCount("absent"));
 }
 
+TEST_F(ResultSetTest, AKeyWithoutValuesCountsThoseOfItsSubKeys) {
+  Load("d/modes/width = 640\nd/modes/width = 800\nd/modes/bpp = 16\nd/modesx = 1\n");
+  EXPECT_EQ(2u, results.GetCount("d/modes"));
+  EXPECT_EQ(1u, results.GetCount("d/modesx"));
+  EXPECT_EQ(0u, results.GetCount("d/mode"));
+}
+
 TEST_F(ResultSetTest, AValueOfAnotherTypeCountsAsMissing) {
   Load("name = Radeon 9700 = PRO\nflag = maybe\n");
   EXPECT_STREQ("Radeon 9700 = PRO", results.GetString("name", 0).c_str());
