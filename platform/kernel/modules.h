@@ -1,0 +1,29 @@
+// The layer's module records (HMODULE): the executable and the libraries that LoadLibraryA
+// loaded, with their reference counts and resource directories.
+#pragma once
+
+#include <string>
+
+#include "resource_directory.h"
+#include "win32.h"
+
+struct ZrtModule {
+  void* library = nullptr;                          // the dlopen handle
+  std::string path;                                 // absolute system path of the file
+  unsigned long long device = 0, inode = 0;         // the file's identity
+  unsigned references = 0;                          // LoadLibraryA calls not yet freed
+  const ZrtResourceDirectory* resources = nullptr;  // this very module's directory, or null
+  bool executable = false;
+};
+
+namespace zrt {
+
+// The executable's record; always valid.
+HMODULE ExecutableModule();
+
+// The record behind a handle: null for NULL, the executable for the executable's handle,
+// otherwise the handle when it names a loaded module; null (ERROR_INVALID_HANDLE) for anything
+// else. NULL is taken as the executable when nullMeansExecutable is set.
+ZrtModule* ModuleOf(HMODULE module, bool nullMeansExecutable);
+
+}  // namespace zrt
