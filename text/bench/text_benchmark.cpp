@@ -1,0 +1,95 @@
+// text_benchmark: how long loading a large TEXT resource takes, against only splitting the
+// same bytes into lines, and how long lookups take. Prints figures; not a test.
+//
+// The resource is generated: 100,000 lines of entries, comments and blank lines in CR LF, of
+// the lengths real texts have. Each figure is the best of several runs.
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "lookup_text.h"
+#include "text_lines.h"
+#include "text_table.h"
+
+namespace {
+
+const int kLines = 100000;
+const int kLookups = 1000000;
+const int kRuns = 7;
+
+std::string GenerateResource() {
+  std::string data;
+  char line[256];
+  for (int i = 0; i < kLines; ++i) {
+    if (i % 20 == 0) {
+      std::snprintf(line, sizeof line, "// Section %d of the generated texts\r\n", i / 20);
+    } else if (i % 20 == 10) {
+      std::snprintf(line, sizeof line, "\r\n");
+    } else {
+      std::snprintf(line, sizeof line,
+                    "str_bench_%06d = Your computer has %%d MB of memory; text %d needs more.\r\n",
+                    i, i);
+    }
+    data += line;
+  }
+  return data;
+}
+
+using Clock = std::chrono::steady_clock;
+
+template <typename Work>
+double BestSeconds(Work&& work) {
+  double best = 1e9;
+  for (int run = 0; run < kRuns; ++run) {
+    const Clock::time_point start = Clock::now();
+    work();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (seconds < best) best = seconds;
+  }
+  return best;
+}
+
+}  // namespace
+
+int main() {
+  const std::string resource = GenerateResource();
+  const char* data = resource.data();
+
+  volatile size_t sink = 0;
+  const double splitSeconds = BestSeconds([&] {
+    size_t sum = 0;
+    SplitTextLines(data, resource.size(), [&](size_t first, size_t last) { sum += first ^ last; });
+    sink = sink + sum;
+  });
+
+  const double loadSeconds = BestSeconds([&] {
+    g_textTable.Clear();
+    g_textTable.Reserve(resource.size());
+    SplitTextLines(data, resource.size(),
+                   [data](size_t first, size_t last) { ParseTextLine(data, first, last); });
+    g_textTable.UpdateIndex();
+  });
+
+  std::vector<std::string> keys;
+  for (int i = 0; i < 1000; ++i) {
+    char key[32];
+    std::snprintf(key, sizeof key, "STR_BENCH_%06d", 1 + (i * 97) % (kLines - 1));
+    keys.push_back(key);
+  }
+  size_t found = 0;
+  const double lookupSeconds = BestSeconds([&] {
+    size_t length = 0;
+    for (int i = 0; i < kLookups; ++i) length += LookupText(keys[i % 1000].c_str(), i).size();
+    found = length;
+  });
+
+  std::printf("resource: %d lines, %zu bytes, %zu entries\n", kLines, resource.size(),
+              g_textTable.size());
+  std::printf("split into lines only: %8.3f ms\n", splitSeconds * 1e3);
+  std::printf("load into the table:   %8.3f ms  (%.2f x the split)\n", loadSeconds * 1e3,
+              loadSeconds / splitSeconds);
+  std::printf("%d lookups:      %8.3f ms  (%.0f ns each; %zu characters)\n", kLookups,
+              lookupSeconds * 1e3, lookupSeconds * 1e9 / kLookups, found);
+  return 0;
+}

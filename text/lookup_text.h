@@ -1,0 +1,65 @@
+// LookupText: a localised text by its key, formatted printf-style with the caller's arguments.
+//
+// The key is looked up unchanged (byte for byte). A key the table lacks comes back as itself,
+// unformatted. The stored text is always used as a format, so a literal percent sign is "%%"
+// in the resource. Before formatting, each conversion of the text is checked against the
+// argument actually passed (its type, and the count); a text that does not fit its arguments
+// comes back as its key too, so a faulty localised library can never make the lookup read past
+// or misread its arguments. The result is cut to 1023 characters.
+//
+// Arguments: texts (const char*, std::string), integers of at most 32 bits (bool, char, short,
+// int, long, DWORD, their unsigned forms, unscoped enums) and reals (float, double).
+#pragma once
+
+#include <string>
+#include <type_traits>
+
+#include "text_format.h"
+#include "text_table.h"
+
+namespace text_detail {
+
+template <typename T>
+constexpr ArgType ArgTypeOf() {
+  using U = std::decay_t<T>;
+  if constexpr (std::is_same_v<U, const char*> || std::is_same_v<U, char*> ||
+                std::is_same_v<U, std::string>) {
+    return ArgType::Text;
+  } else if constexpr (std::is_floating_point_v<U>) {
+    static_assert(sizeof(U) <= sizeof(double), "long double has no conversion here");
+    return ArgType::Real;
+  } else {
+    static_assert(std::is_integral_v<U> || std::is_enum_v<U>,
+                  "LookupText takes texts, integers and reals only");
+    static_assert(sizeof(U) <= 4, "LookupText takes integers of at most 32 bits");
+    return ArgType::Integer;
+  }
+}
+
+// What goes through the ellipsis for one argument.
+inline const char* Pass(const char* text) { return text ? text : "(null)"; }
+inline const char* Pass(const std::string& text) { return text.c_str(); }
+inline double Pass(double value) { return value; }
+template <typename T, std::enable_if_t<std::is_integral_v<T> || std::is_enum_v<T>, int> = 0>
+auto Pass(T value) {
+  if constexpr (std::is_enum_v<T> || std::is_signed_v<T>)
+    return static_cast<int>(value);
+  else
+    return static_cast<unsigned>(value);
+}
+
+// The stored text of key when its conversions take exactly these argument types, else null.
+const char* FindFormat(const char* key, const ArgType* types, size_t count);
+
+// vsprintf of format into a 1024-byte buffer, cut to fit.
+std::string FormatText(const char* format, ...);
+
+}  // namespace text_detail
+
+template <typename... Args>
+std::string LookupText(const char* key, const Args&... args) {
+  static constexpr ArgType types[] = {text_detail::ArgTypeOf<Args>()..., ArgType::Text};
+  const char* format = text_detail::FindFormat(key, types, sizeof...(Args));
+  if (!format) return key;
+  return text_detail::FormatText(format, text_detail::Pass(args)...);
+}

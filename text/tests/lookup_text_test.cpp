@@ -1,0 +1,120 @@
+// Looking texts up: missing keys, formatting, conversions that do not fit the arguments, cuts;
+// and the system's error texts.
+#include <string>
+
+#include "lookup_text.h"
+#include "system_error_text.h"
+#include "text_lines.h"
+#include "text_table.h"
+
+#include <gtest/gtest.h>  // after win32.h: the platform headers it pulls in define st_atime & co
+
+namespace {
+
+class LookupTextTest : public ::testing::Test {
+ protected:
+  void SetUp() override { g_textTable.Clear(); }
+  void TearDown() override { g_textTable.Clear(); }
+  static void Load(const std::string& data) {
+    SplitTextLines(data.data(), data.size(),
+                   [&](size_t first, size_t last) { ParseTextLine(data.data(), first, last); });
+  }
+};
+
+TEST_F(LookupTextTest, MissingKeyComesBackBareWhateverTheArguments) {
+  Load("STR_PRESENT=here %d\n");
+  EXPECT_EQ(LookupText("STR_ABSENT"), "STR_ABSENT");
+  EXPECT_EQ(LookupText("STR_ABSENT", 42, "text", 1.5), "STR_ABSENT");
+  EXPECT_EQ(LookupText("str_present", 1), "str_present");  // stored upper case, looked up as is
+  EXPECT_EQ(LookupText(" STR_PRESENT", 1), " STR_PRESENT");
+}
+
+TEST_F(LookupTextTest, LookupBeforeAnyLoadingGivesKeys) {
+  EXPECT_EQ(LookupText("STR_ZRT_TITLE"), "STR_ZRT_TITLE");
+}
+
+TEST_F(LookupTextTest, FormatsMatchingArguments) {
+  Load("PERCENT=100%% sure\n"
+       "MEMORY=Your computer has %d MB\n"
+       "CARD=Card: %s.\n"
+       "VERSION=DirectX %.1f\n"
+       "SPEED=%u MHz\n"
+       "SHADER=0x%04X\n"
+       "WIDTH=[%*d] [%-5s] [%c]\n"
+       "PLAIN=No conversions\n"
+       "EMPTY= \n");
+  const std::string card = "GeForce";
+  const unsigned long dword = 4294967295ul;
+  EXPECT_EQ(LookupText("PERCENT"), "100% sure");
+  EXPECT_EQ(LookupText("MEMORY", 128), "Your computer has 128 MB");
+  EXPECT_EQ(LookupText("CARD", card), "Card: GeForce.");
+  EXPECT_EQ(LookupText("CARD", "Radeon"), "Card: Radeon.");
+  EXPECT_EQ(LookupText("CARD", static_cast<const char*>(nullptr)), "Card: (null).");
+  EXPECT_EQ(LookupText("VERSION", 8.1), "DirectX 8.1");
+  EXPECT_EQ(LookupText("VERSION", 8.1f), "DirectX 8.1");
+  EXPECT_EQ(LookupText("SPEED", dword), "4294967295 MHz");
+  EXPECT_EQ(LookupText("SHADER", 0x0101u), "0x0101");
+  EXPECT_EQ(LookupText("WIDTH", 4, 7, "ab", 'z'), "[   7] [ab   ] [z]");
+  EXPECT_EQ(LookupText("PLAIN"), "No conversions");
+  EXPECT_EQ(LookupText("EMPTY"), "");
+}
+
+struct MismatchCase {
+  const char* text;
+  std::string (*lookUp)();
+};
+
+// Each lookup passes arguments that the stored text's conversions do not fit.
+const MismatchCase kMismatches[] = {
+    {"%s", [] { return LookupText("K", 5); }},
+    {"%d", [] { return LookupText("K", "text"); }},
+    {"%f", [] { return LookupText("K", 8); }},
+    {"%d", [] { return LookupText("K", 8.0); }},
+    {"%d", [] { return LookupText("K"); }},
+    {"%d and %d", [] { return LookupText("K", 1); }},
+    {"%d", [] { return LookupText("K", 1, 2); }},
+    {"plain", [] { return LookupText("K", 1); }},
+    {"%s %d", [] { return LookupText("K", 1, "a"); }},
+    {"%*d", [] { return LookupText("K", 1); }},
+    {"100% sure", [] { return LookupText("K"); }},
+    {"%n", [] { return LookupText("K", 1); }},
+    {"%p", [] { return LookupText("K", 1); }},
+    {"%lld", [] { return LookupText("K", 1); }},
+    {"%ls", [] { return LookupText("K", "a"); }},
+    {"%Lf", [] { return LookupText("K", 1.0); }},
+    {"%1$s", [] { return LookupText("K", "a"); }},
+    {"%5%", [] { return LookupText("K"); }},
+    {"trailing %", [] { return LookupText("K"); }},
+    {"%", [] { return LookupText("K"); }},
+};
+
+TEST_F(LookupTextTest, TextThatDoesNotFitItsArgumentsFallsBackToItsKey) {
+  for (const MismatchCase& c : kMismatches) {
+    g_textTable.Clear();
+    Load(std::string("K=") + c.text);
+    EXPECT_EQ(c.lookUp(), "K") << "text \"" << c.text << "\"";
+  }
+}
+
+TEST_F(LookupTextTest, LongResultIsCutTo1023Characters) {
+  Load("LONG=<%s>\n");
+  const std::string argument(3000, 'a');
+  const std::string result = LookupText("LONG", argument);
+  ASSERT_EQ(result.size(), 1023u);
+  EXPECT_EQ(result, "<" + argument.substr(0, 1022));
+}
+
+TEST(SystemErrorText, UnknownCodeGivesUnknownError) {
+  EXPECT_EQ(SystemErrorText(0x2FFFFFFFul), "Unknown Error");
+}
+
+TEST(SystemErrorText, KnownCodeGivesTheSystemTextUnchanged) {
+  char expected[4096] = "";
+  ASSERT_NE(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                           ERROR_FILE_NOT_FOUND, GetSystemDefaultLangID(), expected,
+                           sizeof expected, nullptr),
+            0ul);
+  EXPECT_EQ(SystemErrorText(ERROR_FILE_NOT_FOUND), expected);
+}
+
+}  // namespace

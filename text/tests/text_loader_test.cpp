@@ -1,0 +1,95 @@
+// Loading the text table from the resource library, and what the library carries.
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "framework.h"
+#include "message_keys.h"
+#include "text_lines.h"
+#include "text_loader.h"
+#include "text_table.h"
+#include "win32.h"
+
+#include <gtest/gtest.h>  // after win32.h: the platform headers it pulls in define st_atime & co
+
+namespace {
+
+// Each test makes a folder the current directory, where LoadLibraryA finds the library last
+// of all (the test's own folder holds none), and unloads the library again at the end.
+class LoadTextTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_GT(GetCurrentDirectoryA(sizeof savedDirectory_, savedDirectory_), 0ul);
+    g_textTable.Clear();
+  }
+  void TearDown() override {
+    UnloadResourceLibrary();
+    SetCurrentDirectoryA(savedDirectory_);
+    g_textTable.Clear();
+  }
+  char savedDirectory_[MAX_PATH] = "";
+};
+
+TEST_F(LoadTextTableTest, FailsWithoutTheLibrary) {
+  ASSERT_TRUE(SetCurrentDirectoryA(::testing::TempDir().c_str()));
+  EXPECT_FALSE(LoadTextTable());
+  EXPECT_EQ(g_textTable.size(), 0u);
+}
+
+TEST_F(LoadTextTableTest, FailsAndKeepsTableEmptyWhenTheTextResourceIsMissingOrEmpty) {
+  for (const char* fixture : {"notext", "empty"}) {
+    ASSERT_TRUE(SetCurrentDirectoryA((std::string(TEXT_FIXTURE_DIR) + "/" + fixture).c_str()));
+    EXPECT_FALSE(LoadTextTable()) << fixture;
+    EXPECT_EQ(g_textTable.size(), 0u) << fixture;
+    UnloadResourceLibrary();
+  }
+}
+
+std::string ReadFile(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(LoadTextTableTest, LoadsEveryTextOfTheStagedLibrary) {
+  ASSERT_TRUE(SetCurrentDirectoryA(ZRT_DIST_DIR));
+  ASSERT_TRUE(LoadTextTable());
+  // The table must hold what the source file says, read here without the library.
+  const std::string source = ReadFile(ENGLISH_TEXTS);
+  TextTable expected;
+  SplitTextLines(source.data(), source.size(), [&](size_t first, size_t last) {
+    ParseTextLine(expected, source.data(), first, last);
+  });
+  EXPECT_EQ(g_textTable.size(), expected.size());
+  for (const MessageKey& key : kMessageKeys) {
+    const char* text = g_textTable.Find(key.key);
+    ASSERT_NE(text, nullptr) << key.key;
+    EXPECT_STREQ(text, expected.Find(key.key)) << key.key;
+  }
+}
+
+uint32_t Le32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
+
+TEST_F(LoadTextTableTest, LibraryCarriesTheSplashAsA24BitDeviceIndependentBitmap) {
+  ASSERT_TRUE(SetCurrentDirectoryA(ZRT_DIST_DIR));
+  ASSERT_TRUE(LoadTextTable());
+  HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCE(5000), RT_BITMAP);
+  HRSRC resource = FindResourceA(module, MAKEINTRESOURCE(5000), RT_BITMAP);
+  ASSERT_NE(resource, nullptr);
+  const DWORD size = SizeofResource(module, resource);
+  ASSERT_GE(size, 40ul);
+  const auto* dib = static_cast<const unsigned char*>(LockResource(LoadResource(module, resource)));
+  ASSERT_NE(dib, nullptr);
+  const int32_t width = static_cast<int32_t>(Le32(dib + 4));
+  const int32_t height = static_cast<int32_t>(Le32(dib + 8));
+  EXPECT_EQ(Le32(dib), 40u);                 // BITMAPINFOHEADER, no file header before it
+  EXPECT_GE(width, 400);
+  EXPECT_GE(height < 0 ? -height : height, 240);
+  EXPECT_EQ(dib[14] | dib[15] << 8, 24);     // bits per pixel
+  EXPECT_EQ(Le32(dib + 16), 0u);             // BI_RGB
+  const uint32_t stride = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
+  EXPECT_EQ(size, 40 + stride * static_cast<uint32_t>(height < 0 ? -height : height));
+}
+
+}  // namespace

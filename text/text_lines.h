@@ -1,0 +1,54 @@
+// The line format of the TEXT resource, shared by the loader and the text-table checker.
+//
+// The data is exactly the resource's bytes, with no terminating zero. CR and LF both end a
+// line and a run of them is one line break, so CR LF, LF and CR files read alike and empty
+// lines vanish. A line is "KEY=text": the key is trimmed and upper-cased, the text (everything
+// after the first '=') trimmed; a line starting with "//" is a comment; a line without '=', or
+// whose first '=' is its last character, is skipped. A line holds at most 1023 characters:
+// the rest of a longer line is cut off, as is everything from a zero byte on.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+class TextTable;
+
+inline constexpr size_t kTextBufferSize = 1024;  // a line, a trimmed key or text, a result
+
+// Calls onLine(first, last) with the first and last index of each non-empty line of
+// data[0, size), in order.
+template <typename OnLine>
+void SplitTextLines(const char* data, size_t size, OnLine&& onLine) {
+  size_t i = 0;
+  while (i < size) {
+    while (i < size && (data[i] == '\r' || data[i] == '\n')) ++i;
+    if (i == size) break;
+    const size_t first = i;
+    while (i < size && data[i] != '\r' && data[i] != '\n') ++i;
+    onLine(first, i - 1);
+  }
+}
+
+// One line taken apart, before the key is upper-cased.
+struct TextLine {
+  enum Kind { Entry, Comment, NoEquals, EqualsLast };
+  Kind kind = NoEquals;
+  bool cut = false;       // longer than 1023 characters
+  bool zeroByte = false;  // held a zero byte, where it ended
+  const char* key = nullptr;  // trimmed; only for Entry
+  size_t keyLength = 0;
+  const char* text = nullptr;  // trimmed; only for Entry
+  size_t textLength = 0;
+};
+
+// Takes apart the line data[first, last].
+TextLine ReadTextLine(const char* data, size_t first, size_t last);
+
+// Stores the entry of the line data[first, last], if it is one, in the table.
+void ParseTextLine(TextTable& table, const char* data, size_t first, size_t last);
+// The same, into the launcher's table.
+void ParseTextLine(const char* data, size_t first, size_t last);
+
+// text without leading and trailing spaces and tabs, cut to 1023 characters, and with
+// upperCase converted by _strupr (ASCII letters only).
+std::string TrimText(const char* text, bool upperCase);

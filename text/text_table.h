@@ -1,0 +1,57 @@
+// TextTable: the process-wide table of localised texts, key to text, both 8-bit strings.
+//
+// Keys compare byte for byte (case-sensitive). A key occurs at most once: storing it again
+// replaces its text. The table is filled once at start-up (LoadTextTable) on the main thread
+// and only read afterwards, from any thread, without a lock.
+//
+// Loading is on the launcher's start-up path, so the table keeps every key and text in one
+// growing block of characters and finds keys through an open-addressing hash index. Storing
+// only appends; the index takes in what was stored at the next lookup, all at once, which is
+// several times faster than probing the index line by line. LoadTextTable brings the index up
+// to date before it returns, so the lookups that follow, on any thread, only read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+class TextTable {
+ public:
+  // Stores text under key; a later Store of the same key wins.
+  void Store(std::string_view key, std::string_view text);
+  // The zero-terminated text stored under key, or null. Valid until the next Store.
+  const char* Find(std::string_view key) const;
+  // The number of distinct keys.
+  size_t size() const;
+  // Brings the index up to date with everything stored.
+  void UpdateIndex() const;
+  // A hint before storing about that many bytes of keys and texts.
+  void Reserve(size_t bytes);
+  void Clear();
+
+ private:
+  struct Entry {
+    uint32_t hash, keyOffset, keyLength, textOffset;
+  };
+  struct Slot {
+    uint32_t hash;
+    uint32_t entry;  // index into entries_ plus one; 0 marks a free slot
+  };
+
+  static uint32_t Hash(std::string_view key);
+  uint32_t Append(std::string_view bytes);  // copies bytes and a zero; returns their offset
+  bool SameKey(const Entry& entry, std::string_view key) const;
+  size_t FindSlot(std::string_view key, uint32_t hash) const;
+  void IndexEntry(uint32_t entry) const;
+
+  std::vector<char> characters_;
+  std::vector<Entry> entries_;  // in the order stored; a replaced key's old entry stays
+  // The index: its size is zero or a power of two, at most half full.
+  mutable std::vector<Slot> slots_;
+  mutable size_t indexedEntries_ = 0;
+  mutable size_t distinctKeys_ = 0;
+};
+
+// The launcher's one table: empty until LoadTextTable, emptied when the process ends.
+extern TextTable g_textTable;
