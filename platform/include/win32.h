@@ -77,6 +77,7 @@ typedef int (*FARPROC)();
 #define ERROR_FILE_EXISTS 80ul
 #define ERROR_INVALID_PARAMETER 87ul
 #define ERROR_BROKEN_PIPE 109ul
+#define ERROR_DISK_FULL 112ul
 #define ERROR_INSUFFICIENT_BUFFER 122ul
 #define ERROR_INVALID_NAME 123ul
 #define ERROR_MOD_NOT_FOUND 126ul
@@ -90,6 +91,7 @@ typedef int (*FARPROC)();
 #define ERROR_RESOURCE_DATA_NOT_FOUND 1812ul
 #define ERROR_RESOURCE_TYPE_NOT_FOUND 1813ul
 #define ERROR_RESOURCE_NAME_NOT_FOUND 1814ul
+#define ERROR_RESOURCE_LANG_NOT_FOUND 1815ul
 
 // ---------------------------------------------------------------------------------------------
 // Handles and errors.
@@ -249,6 +251,17 @@ LPSTR GetCommandLineA();
 // exports a resource directory (resource_directory.h) is registered for the framework's
 // resource search (AfxFindResourceHandle) while it is loaded, as a resource-only DLL is by the
 // framework on Windows. GetModuleHandleA(NULL) is the executable.
+//
+// The first file found in that order is the one taken: a file that is not a library of this
+// machine gives ERROR_BAD_EXE_FORMAT, no file ERROR_MOD_NOT_FOUND. A name with a folder in it is
+// taken as it is. Loading a file that is already loaded gives its handle again and counts one
+// more reference; FreeLibrary unloads it (and removes it from the resource search) with the
+// last. GetProcAddress finds the module's own exports by name only (ELF has no ordinals), never
+// those of its dependencies: ERROR_PROC_NOT_FOUND. GetModuleHandleA matches loaded modules'
+// file names case-insensitively, ".dll" implied, and counts no reference. GetModuleFileNameA
+// gives a path that fits with its zero, or cuts it to size - 1 characters, zero-terminated, and
+// returns size with ERROR_INSUFFICIENT_BUFFER; for the executable it allocates nothing and
+// takes no lock, so an exception filter may call it.
 
 HMODULE LoadLibraryA(LPCSTR fileName);
 BOOL FreeLibrary(HMODULE module);
@@ -261,7 +274,11 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
 //
 // Names and types are integer ids (MAKEINTRESOURCEA) or strings. Bitmaps (RT_BITMAP) are
 // stored as device-independent bitmaps without the file header, as on Windows. The data stays
-// valid while the module is loaded; LoadResource and LockResource do no copying.
+// valid while the module is loaded; LoadResource and LockResource do no copying. A string
+// "#123" names the integer id 123; type names match case-insensitively. Failures: a module
+// without resources ERROR_RESOURCE_DATA_NOT_FOUND, no resource of the type
+// ERROR_RESOURCE_TYPE_NOT_FOUND, none of the id ERROR_RESOURCE_NAME_NOT_FOUND; an HRSRC of
+// another module ERROR_INVALID_HANDLE.
 
 #define MAKEINTRESOURCEA(i) (reinterpret_cast<LPSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
 #define MAKEINTRESOURCE MAKEINTRESOURCEA
@@ -283,8 +300,17 @@ HMODULE ZrtNextResourceModule(HMODULE previous);
 // ---------------------------------------------------------------------------------------------
 // Files.
 //
-// Sharing modes are honoured between the handles of the layer's processes: a file opened with
-// no sharing makes a second open fail with ERROR_SHARING_VIOLATION.
+// Sharing modes follow the Windows rules between all handles of the layer's processes, the
+// caller's own included: an open fails with ERROR_SHARING_VIOLATION when another open handle
+// does not share the access it asks for, or holds an access that it does not share itself.
+// DeleteFileA fails the same way while a handle without FILE_SHARE_DELETE is open. The marks
+// are advisory locks that go with the handle, also when its process is killed; programs that
+// are not built on the layer do not see them. Truncation (CREATE_ALWAYS, TRUNCATE_EXISTING)
+// happens only after the sharing check. CREATE_ALWAYS and OPEN_ALWAYS set ERROR_ALREADY_EXISTS
+// when the file was there (else 0); CREATE_NEW on an existing file gives ERROR_FILE_EXISTS; a
+// missing file gives ERROR_FILE_NOT_FOUND, a missing folder on its way ERROR_PATH_NOT_FOUND; a
+// folder cannot be opened (ERROR_ACCESS_DENIED). Only synchronous calls: an OVERLAPPED
+// argument gives ERROR_INVALID_PARAMETER.
 
 #define GENERIC_READ 0x80000000ul
 #define GENERIC_WRITE 0x40000000ul
@@ -318,8 +344,24 @@ BOOL DeleteFileA(LPCSTR fileName);
 // keys match case-insensitively, blanks around names and values are trimmed, a new key goes at
 // the end of its section and a new section at the end of the file, lines end in CR LF, and the
 // file is created on first write. A write replaces the whole file through a temporary file and
-// a rename, so no reader ever sees a half-written file. A relative file name is taken from the
-// current directory.
+// a rename, so no reader ever sees a half-written file; an existing file keeps its permissions,
+// and a symbolic link is written through. Writers of the layer's processes take turns per
+// folder, so no edit of one is lost to another. A relative file name is taken from the current
+// directory.
+//
+// Reading: matching single or double quotes around a value are dropped; a missing key gives
+// the default without its trailing blanks. A null section lists the section names, a null key
+// the keys of the section, each zero-terminated and the list ended by one more zero; when the
+// list does not fit, its last name is cut, two zeros follow and the result is size - 2. A value
+// that does not fit is cut and the result is size - 1. Comment lines (';') and lines that are
+// neither a section nor a key=value line are kept by writes and never match. The first of
+// several sections of one name is the one read and written. GetPrivateProfileIntA reads a
+// decimal number (or hexadecimal after "0x") with an optional sign up to the first other
+// character, so "abc" gives 0; a missing key or an empty value gives the default.
+//
+// Writing: a null key deletes the section, a null value the key; a value replaced keeps its
+// line and its key's spelling. Line breaks inside a written name or value become blanks, as
+// they could not be read back. All three arguments null "flushes" (writes are never cached).
 
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue,
                                LPSTR returned, DWORD size, LPCSTR fileName);
@@ -329,7 +371,12 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
 // ---------------------------------------------------------------------------------------------
 // Error texts and languages. FormatMessageA with FORMAT_MESSAGE_FROM_SYSTEM gives the English
 // system text of a Win32 error code, ending in CR LF as the system's texts do; it returns 0 for
-// a code it does not know (ERROR_MR_MID_NOT_FOUND).
+// a code it does not know (ERROR_MR_MID_NOT_FOUND). With FORMAT_MESSAGE_IGNORE_INSERTS a text's
+// inserts (%1) stay as they are; without it they are taken from the arguments as strings, and
+// a text with inserts but no arguments fails with ERROR_INVALID_PARAMETER. A text that does not
+// fit the buffer with its zero fails with ERROR_INSUFFICIENT_BUFFER and leaves the buffer as it
+// was. The texts are English: another language gives ERROR_RESOURCE_LANG_NOT_FOUND. Only
+// FROM_SYSTEM is offered.
 
 #define FORMAT_MESSAGE_ALLOCATE_BUFFER 0x00000100ul
 #define FORMAT_MESSAGE_IGNORE_INSERTS 0x00000200ul
@@ -347,7 +394,9 @@ DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languag
 LANGID GetSystemDefaultLangID();
 
 // ---------------------------------------------------------------------------------------------
-// Time and the current directory.
+// Time and the current directory. GetCurrentDirectoryA returns the length without the zero,
+// or, when the buffer is too small (or null), the size needed with the zero, leaving the
+// buffer alone. Sleep is not cut short by signals.
 
 struct SYSTEMTIME {
   WORD wYear;
@@ -372,6 +421,14 @@ BOOL SetCurrentDirectoryA(LPCSTR path);
 
 typedef long long __time64_t;
 
+// <sys/stat.h> makes st_atime, st_mtime and st_ctime macros; this structure keeps its own
+// member names whatever was included before.
+#pragma push_macro("st_atime")
+#pragma push_macro("st_mtime")
+#pragma push_macro("st_ctime")
+#undef st_atime
+#undef st_mtime
+#undef st_ctime
 struct _stat64 {
   unsigned int st_dev;
   unsigned short st_ino;
@@ -385,6 +442,9 @@ struct _stat64 {
   __time64_t st_mtime;
   __time64_t st_ctime;
 };
+#pragma pop_macro("st_atime")
+#pragma pop_macro("st_mtime")
+#pragma pop_macro("st_ctime")
 
 char* _strupr(char* text);  // ASCII a to z only, as under the "C" locale
 char* _strdup(const char* text);

@@ -1,0 +1,281 @@
+// GetPrivateProfileStringA, GetPrivateProfileIntA and WritePrivateProfileStringA.
+//
+// A write reads the whole file, edits it and replaces it: the new text goes to a temporary
+// file in the same folder, which is flushed and then renamed over the old one, so a reader
+// sees either the old file or the new one and never a part. Writers of the layer's processes
+// take turns through a lock on the folder, so that no edit is lost between two of them.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "paths.h"
+#include "profile_document.h"
+#include "win32.h"
+
+namespace zrt {
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string Trim(const char* text) {
+  std::string s = text ? text : "";
+  const size_t first = s.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+// A line break inside a written name or value would make lines of its own (another key, a
+// section header) and could never be read back: each becomes a blank.
+std::string OnOneLine(const char* text) {
+  std::string s = text;
+  std::replace(s.begin(), s.end(), '\r', ' ');
+  std::replace(s.begin(), s.end(), '\n', ' ');
+  return s;
+}
+
+// The whole file; false (with the error) when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& text, DWORD& error) {
+  text.clear();
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = ErrorFromErrno(errno);
+    return false;
+  }
+  char chunk[8192];
+  ssize_t n;
+  while ((n = read(fd, chunk, sizeof chunk)) != 0) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = ErrorFromErrno(errno);
+      close(fd);
+      return false;
+    }
+    text.append(chunk, static_cast<size_t>(n));
+  }
+  close(fd);
+  return true;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Replaces the file's content at once through a temporary file beside it. A new file gets the
+// permissions of any new file (the umask applies); an existing one keeps its own.
+bool ReplaceFile(const std::string& path, const std::string& text, DWORD& error) {
+  static std::atomic<unsigned> counter{0};
+  const std::string folder = FolderOf(path);
+  const std::string base = path.substr(path.rfind('/') + 1);
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temporary = folder + "/." + base + "." + std::to_string(getpid()) + "." +
+                std::to_string(counter++) + ".tmp";
+    fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    error = errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno);
+    return false;
+  }
+  struct stat old;
+  if (stat(path.c_str(), &old) == 0) fchmod(fd, old.st_mode & 07777);
+  const bool written = WriteAll(fd, text) && fsync(fd) == 0;
+  const int writeErrno = errno;
+  close(fd);
+  if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
+    error = ErrorFromErrno(written ? errno : writeErrno);
+    unlink(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+// The folder's writer lock, held while the object lives (flock: released at close, also when
+// the process dies).
+class FolderWriteLock {
+ public:
+  explicit FolderWriteLock(const std::string& folder)
+      : fd_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ >= 0)
+      while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+      }
+  }
+  ~FolderWriteLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FolderWriteLock(const FolderWriteLock&) = delete;
+  FolderWriteLock& operator=(const FolderWriteLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+// The file a profile name stands for; a symbolic link is written through, not replaced.
+std::string ProfilePath(LPCSTR fileName) {
+  std::string path = ToPosixPath(fileName);
+  char resolved[PATH_MAX];
+  if (realpath(path.c_str(), resolved)) path = resolved;
+  return path;
+}
+
+DWORD CopyValue(const std::string& value, LPSTR returned, DWORD size) {
+  const size_t length = std::min<size_t>(value.size(), size - 1);
+  std::memcpy(returned, value.data(), length);
+  returned[length] = '\0';
+  return static_cast<DWORD>(length);
+}
+
+// Names as a list of zero-terminated strings ended by one more zero. When they do not fit, the
+// last name that fits in part is cut and followed by two zeros, and the result is size - 2.
+DWORD CopyNames(const std::vector<std::string>& names, LPSTR returned, DWORD size) {
+  if (size < 2) {
+    returned[0] = '\0';
+    return 0;
+  }
+  size_t at = 0;
+  for (const std::string& name : names) {
+    if (at + name.size() + 2 > size) {
+      const size_t room = size - 2 - at;
+      std::memcpy(returned + at, name.data(), room);
+      returned[at + room] = returned[at + room + 1] = '\0';
+      return size - 2;
+    }
+    std::memcpy(returned + at, name.c_str(), name.size() + 1);
+    at += name.size() + 1;
+  }
+  returned[at] = '\0';
+  if (names.empty()) returned[1] = '\0';
+  return static_cast<DWORD>(at);
+}
+
+// Matching single or double quotes around a value are not part of it.
+std::string Unquoted(const std::string& value) {
+  const size_t n = value.size();
+  if (n >= 2 && (value[0] == '"' || value[0] == '\'') && value[n - 1] == value[0])
+    return value.substr(1, n - 2);
+  return value;
+}
+
+// The value of the key as GetPrivateProfileStringA gives it; false when there is none.
+bool ReadValue(LPCSTR section, LPCSTR key, LPCSTR fileName, std::string& value) {
+  std::string text;
+  DWORD error = ERROR_SUCCESS;
+  if (!fileName || !ReadWholeFile(ProfilePath(fileName), text, error)) {
+    SetLastError(fileName ? error : ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  if (!ProfileDocument(text).Value(Trim(section), Trim(key), value)) {
+    SetLastError(ERROR_FILE_NOT_FOUND);  // what Windows reports for a missing key
+    return false;
+  }
+  value = Unquoted(value);
+  return true;
+}
+
+// Decimal, or hexadecimal after "0x", with an optional sign; parsing stops at the first
+// character that is not a digit. Values wrap to 32 bits.
+UINT ParseProfileInt(const std::string& text) {
+  size_t i = 0;
+  const bool negative = i < text.size() && text[i] == '-';
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  unsigned base = 10;
+  if (text.compare(i, 2, "0x") == 0 || text.compare(i, 2, "0X") == 0) {
+    base = 16;
+    i += 2;
+  }
+  UINT value = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    unsigned digit;
+    if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
+    else if (base == 16 && c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
+    else if (base == 16 && c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
+    else break;
+    value = value * base + digit;
+  }
+  return negative ? 0u - value : value;
+}
+
+}  // namespace
+}  // namespace zrt
+
+DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue,
+                               LPSTR returned, DWORD size, LPCSTR fileName) {
+  using namespace zrt;
+  if (!returned || size == 0) return 0;
+  if (!section || !key) {
+    std::string text;
+    DWORD error = ERROR_SUCCESS;
+    if (fileName && !ReadWholeFile(ProfilePath(fileName), text, error)) SetLastError(error);
+    const ProfileDocument document(text);
+    return CopyNames(section ? document.KeyNames(Trim(section)) : document.SectionNames(),
+                     returned, size);
+  }
+  std::string value;
+  if (!ReadValue(section, key, fileName, value)) {
+    // The default without its trailing blanks.
+    value = defaultValue ? defaultValue : "";
+    value.erase(value.find_last_not_of(' ') + 1);
+  }
+  return CopyValue(value, returned, size);
+}
+
+UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR fileName) {
+  std::string value;
+  if (!section || !key || !zrt::ReadValue(section, key, fileName, value) || value.empty())
+    return static_cast<UINT>(defaultValue);
+  return zrt::ParseProfileInt(value);
+}
+
+BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
+  using namespace zrt;
+  if (!section && !key && !value) return TRUE;  // "flush the cache": writes are never cached
+  if (!section || !fileName || !*fileName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const std::string path = ProfilePath(fileName);
+  FolderWriteLock lock(FolderOf(path));
+  std::string text;
+  DWORD error = ERROR_SUCCESS;
+  if (!ReadWholeFile(path, text, error) && error != ERROR_FILE_NOT_FOUND) {
+    SetLastError(error);
+    return FALSE;
+  }
+  ProfileDocument document(text);
+  const std::string sectionName = Trim(OnOneLine(section).c_str());
+  bool changed;
+  if (!key)
+    changed = document.DeleteSection(sectionName);
+  else if (!value)
+    changed = document.DeleteKey(sectionName, Trim(OnOneLine(key).c_str()));
+  else
+    changed = document.SetValue(sectionName, Trim(OnOneLine(key).c_str()), OnOneLine(value));
+  if (!changed) return TRUE;
+  if (!ReplaceFile(path, document.Text(), error)) {
+    SetLastError(error);
+    return FALSE;
+  }
+  return TRUE;
+}
