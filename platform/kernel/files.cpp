@@ -1,0 +1,320 @@
+// Files with Windows open dispositions, access and sharing modes.
+//
+// Sharing is enforced between every open of the layer's processes with open-file-description
+// locks (F_OFD_*) on bytes far beyond any real data: each open marks the access it holds and
+// the access it refuses to share, and a new open that conflicts with a mark of another open
+// fails with ERROR_SHARING_VIOLATION. The locks belong to the open file, so they go with its
+// last descriptor, also when the process is killed. They are advisory: programs that are not
+// built on the layer do not see them.
+#define _FILE_OFFSET_BITS 64
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "handles.h"
+#include "paths.h"
+
+namespace zrt {
+namespace {
+
+// The marks: one "holds" and one "refuses" byte per kind of access.
+enum Access { kRead, kWrite, kDelete, kAccessKinds };
+constexpr off_t kMarkBase = 0x7FFFFFFFFFFF0000LL;
+off_t HoldsMark(int access) { return kMarkBase + access; }
+off_t RefusesMark(int access) { return kMarkBase + kAccessKinds + access; }
+
+bool Lock(int fd, short type, off_t offset, int command) {
+  struct flock lock = {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = offset;
+  lock.l_len = 1;
+  return fcntl(fd, command, &lock) == 0;
+}
+
+// True when another open file holds a lock on the byte.
+bool MarkedByOthers(int fd, off_t offset) {
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = offset;
+  lock.l_len = 1;
+  return fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+}
+
+// Holds the gate of one file for the duration of a check and its marking. It is a flock, which
+// a descriptor open for reading only can take exclusively (an exclusive fcntl lock needs write
+// access); flocks and fcntl locks do not interact.
+class Gate {
+ public:
+  explicit Gate(int fd) : fd_(fd), held_(false) {
+    if (fd < 0) return;
+    int result;
+    while ((result = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    held_ = result == 0;
+  }
+  ~Gate() {
+    if (held_) flock(fd_, LOCK_UN);
+  }
+  // False on a file system without these locks: sharing is then not enforced.
+  bool Held() const { return held_; }
+
+ private:
+  int fd_;
+  bool held_;
+};
+
+struct SharingRequest {
+  bool wants[kAccessKinds];
+  bool shares[kAccessKinds];
+};
+
+SharingRequest RequestOf(DWORD access, DWORD shareMode) {
+  return {{(access & GENERIC_READ) != 0, (access & GENERIC_WRITE) != 0, false},
+          {(shareMode & FILE_SHARE_READ) != 0, (shareMode & FILE_SHARE_WRITE) != 0,
+           (shareMode & FILE_SHARE_DELETE) != 0}};
+}
+
+// Checks the request against the other opens and, when it is compatible, marks it; lockFd
+// must be open for reading. False only on a conflict.
+bool ClaimSharing(int lockFd, const SharingRequest& request) {
+  // An open without data access (attributes only) takes no part in sharing, as on Windows.
+  if (!request.wants[kRead] && !request.wants[kWrite] && !request.wants[kDelete]) return true;
+  Gate gate(lockFd);
+  if (!gate.Held()) return true;
+  for (int a = 0; a < kAccessKinds; ++a) {
+    if (request.wants[a] && MarkedByOthers(lockFd, RefusesMark(a))) return false;
+    if (!request.shares[a] && MarkedByOthers(lockFd, HoldsMark(a))) return false;
+  }
+  for (int a = 0; a < kAccessKinds; ++a) {
+    if (request.wants[a]) Lock(lockFd, F_RDLCK, HoldsMark(a), F_OFD_SETLK);
+    if (!request.shares[a]) Lock(lockFd, F_RDLCK, RefusesMark(a), F_OFD_SETLK);
+  }
+  return true;
+}
+
+class FileObject : public KernelObject {
+ public:
+  FileObject(int fd, int lockFd, DWORD access) : fd_(fd), lockFd_(lockFd), access_(access) {}
+  ~FileObject() override {
+    if (lockFd_ != fd_ && lockFd_ >= 0) close(lockFd_);
+    close(fd_);
+  }
+  int Descriptor() const { return fd_; }
+  bool May(DWORD access) const { return (access_ & access) != 0; }
+
+ private:
+  int fd_;
+  int lockFd_;
+  DWORD access_;
+};
+
+int OpenFlags(DWORD access) {
+  const bool read = access & GENERIC_READ, write = access & GENERIC_WRITE;
+  return (read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY) | O_CLOEXEC;
+}
+
+// ENOENT is a missing file, or a missing folder on the way (ERROR_PATH_NOT_FOUND).
+DWORD OpenError(int error, const std::string& path) {
+  if (error != ENOENT) return ErrorFromErrno(error);
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos || slash == 0) return ERROR_FILE_NOT_FOUND;
+  struct stat info;
+  return stat(path.substr(0, slash).c_str(), &info) == 0 && S_ISDIR(info.st_mode)
+             ? ERROR_FILE_NOT_FOUND
+             : ERROR_PATH_NOT_FOUND;
+}
+
+// Opens the file as the disposition says; existed tells whether it was there before.
+int OpenWithDisposition(const std::string& path, int flags, DWORD disposition, bool& existed) {
+  const mode_t mode = 0666;  // narrowed by the umask, as for any new file
+  existed = true;
+  switch (disposition) {
+    case CREATE_NEW:
+      existed = false;
+      return open(path.c_str(), flags | O_CREAT | O_EXCL, mode);
+    case OPEN_EXISTING:
+    case TRUNCATE_EXISTING:
+      return open(path.c_str(), flags);
+    default:  // CREATE_ALWAYS, OPEN_ALWAYS: open it, else create it, whoever comes first
+      for (int attempt = 0; attempt < 8; ++attempt) {
+        int fd = open(path.c_str(), flags);
+        if (fd >= 0 || errno != ENOENT) return fd;
+        fd = open(path.c_str(), flags | O_CREAT | O_EXCL, mode);
+        if (fd >= 0 || errno != EEXIST) {
+          existed = false;
+          return fd;
+        }
+      }
+      return -1;
+  }
+}
+
+// A descriptor open for reading on the same file, which the locks need.
+int LockDescriptor(int fd, DWORD access) {
+  if (access & GENERIC_READ) return fd;
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return open(self.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+}  // namespace
+}  // namespace zrt
+
+HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
+                   LPSECURITY_ATTRIBUTES, DWORD creationDisposition, DWORD, HANDLE) {
+  using namespace zrt;
+  if (!fileName || !*fileName || creationDisposition < CREATE_NEW ||
+      creationDisposition > TRUNCATE_EXISTING ||
+      (creationDisposition == TRUNCATE_EXISTING && !(desiredAccess & GENERIC_WRITE))) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  const std::string path = ToPosixPath(fileName);
+  bool existed = false;
+  const int fd = OpenWithDisposition(path, OpenFlags(desiredAccess), creationDisposition, existed);
+  if (fd < 0) {
+    SetLastError(OpenError(errno, path));
+    return INVALID_HANDLE_VALUE;
+  }
+  struct stat info;
+  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {  // folders are not opened as files
+    close(fd);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+  const int lockFd = LockDescriptor(fd, desiredAccess);
+  auto file = std::make_shared<FileObject>(fd, lockFd, desiredAccess);
+  if (lockFd >= 0 && !ClaimSharing(lockFd, RequestOf(desiredAccess, shareMode))) {
+    SetLastError(ERROR_SHARING_VIOLATION);
+    return INVALID_HANDLE_VALUE;
+  }
+  // Truncation only after the sharing check, so that a refused open destroys nothing.
+  const bool truncate = creationDisposition == CREATE_ALWAYS ||
+                        creationDisposition == TRUNCATE_EXISTING;
+  if (truncate && existed && ftruncate(fd, 0) != 0) {
+    SetLastError(ErrorFromErrno(errno));
+    return INVALID_HANDLE_VALUE;
+  }
+  const bool reportsExisting = creationDisposition == CREATE_ALWAYS ||
+                               creationDisposition == OPEN_ALWAYS;
+  SetLastError(reportsExisting && existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+  return OpenHandle(std::move(file));
+}
+
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead,
+              LPOVERLAPPED overlapped) {
+  if (bytesRead) *bytesRead = 0;
+  auto object = zrt::ObjectAs<zrt::FileObject>(file);
+  if (!object) return FALSE;
+  if (overlapped || (!buffer && bytesToRead)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (!object->May(GENERIC_READ)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  DWORD total = 0;
+  while (total < bytesToRead) {  // a file gives all that is asked for, up to its end
+    const ssize_t n = read(object->Descriptor(), static_cast<char*>(buffer) + total,
+                           bytesToRead - total);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      SetLastError(zrt::ErrorFromErrno(errno));
+      return FALSE;
+    }
+    if (n == 0) break;
+    total += static_cast<DWORD>(n);
+  }
+  if (bytesRead) *bytesRead = total;
+  return TRUE;
+}
+
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten,
+               LPOVERLAPPED overlapped) {
+  if (bytesWritten) *bytesWritten = 0;
+  auto object = zrt::ObjectAs<zrt::FileObject>(file);
+  if (!object) return FALSE;
+  if (overlapped || (!buffer && bytesToWrite)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (!object->May(GENERIC_WRITE)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  DWORD total = 0;
+  while (total < bytesToWrite) {
+    const ssize_t n = write(object->Descriptor(), static_cast<const char*>(buffer) + total,
+                            bytesToWrite - total);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      SetLastError(errno == ENOSPC ? ERROR_DISK_FULL : zrt::ErrorFromErrno(errno));
+      if (bytesWritten) *bytesWritten = total;
+      return FALSE;
+    }
+    total += static_cast<DWORD>(n);
+  }
+  if (bytesWritten) *bytesWritten = total;
+  return TRUE;
+}
+
+BOOL FlushFileBuffers(HANDLE file) {
+  auto object = zrt::ObjectAs<zrt::FileObject>(file);
+  if (!object) return FALSE;
+  if (fsync(object->Descriptor()) != 0) {
+    SetLastError(zrt::ErrorFromErrno(errno));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+DWORD GetFileSize(HANDLE file, LPDWORD fileSizeHigh) {
+  auto object = zrt::ObjectAs<zrt::FileObject>(file);
+  struct stat info;
+  if (!object || fstat(object->Descriptor(), &info) != 0) {
+    if (object) SetLastError(zrt::ErrorFromErrno(errno));
+    return INVALID_FILE_SIZE;
+  }
+  const unsigned long long size = static_cast<unsigned long long>(info.st_size);
+  if (fileSizeHigh) *fileSizeHigh = static_cast<DWORD>(size >> 32);
+  const DWORD low = static_cast<DWORD>(size & 0xFFFFFFFFull);
+  if (low == INVALID_FILE_SIZE) SetLastError(ERROR_SUCCESS);  // a size, not a failure
+  return low;
+}
+
+// As on Windows, a file that some open does not share for deletion is not deleted.
+BOOL DeleteFileA(LPCSTR fileName) {
+  using namespace zrt;
+  if (!fileName || !*fileName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const std::string path = ToPosixPath(fileName);
+  struct stat info;
+  if (lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  const int lockFd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  bool refused = false;
+  int error = 0;
+  {
+    // The gate is held over the unlink, so no open can slip in between check and deletion.
+    Gate gate(lockFd);
+    refused = lockFd >= 0 && gate.Held() && MarkedByOthers(lockFd, RefusesMark(kDelete));
+    if (!refused && unlink(path.c_str()) != 0) error = errno;
+  }
+  if (lockFd >= 0) close(lockFd);
+  if (refused || error) {
+    SetLastError(refused ? ERROR_SHARING_VIOLATION : OpenError(error, path));
+    return FALSE;
+  }
+  return TRUE;
+}
