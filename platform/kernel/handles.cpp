@@ -3,6 +3,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "toolhelp.h"
+
 namespace zrt {
 namespace {
 
@@ -59,7 +61,11 @@ bool CloseHandleEntry(HANDLE handle) {
 
 }  // namespace zrt
 
-BOOL CloseHandle(HANDLE object) { return zrt::CloseHandleEntry(object) ? TRUE : FALSE; }
+BOOL CloseHandle(HANDLE object) {
+  // Module snapshots live outside the table (toolhelp.h): the exception filter takes them.
+  if (zrt::CloseSnapshotHandle(object)) return TRUE;
+  return zrt::CloseHandleEntry(object) ? TRUE : FALSE;
+}
 
 namespace {
 thread_local DWORD lastError = ERROR_SUCCESS;

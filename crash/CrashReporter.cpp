@@ -1,0 +1,276 @@
+#include "CrashReporter.h"
+
+#include <cstring>
+
+#include "ReportFormat.h"
+#include "imagehlp.h"
+
+namespace {
+
+// The reporter's process-wide state, in static storage. Every member has a constant
+// initialiser, so the state is set before any constructor runs: the reporter's own object is
+// constructed during dynamic initialisation, in whatever order the translation units come.
+struct ReporterState {
+  char title[CrashReporter::kTitleSize] = "Crash Report";
+  char fileName[CrashReporter::kFileNameSize] = "Crash.log";
+  LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
+  HANDLE reportFile = nullptr;
+  HMODULE imageHelp = nullptr;
+  PSTACK_WALK_ROUTINE stackWalk = nullptr;
+  PFUNCTION_TABLE_ACCESS_ROUTINE functionTableAccess = nullptr;
+  PGET_MODULE_BASE_ROUTINE getModuleBase = nullptr;
+  CRITICAL_SECTION reportLock = {};
+};
+ReporterState reporter;
+
+const char kAsterisks[] = "************************************************";
+// The fixed part of a module line around the path and the size, for shortening long paths.
+constexpr int kModuleLineFixed = 8 + 8 + 18 + 8;  // "Module: ", "  Size: ", base, digits
+constexpr int kLineText = CrashReporter::kLineSize - 3;  // room before CR LF and the zero
+
+void CopyCut(char* out, size_t size, const char* text) {
+  size_t i = 0;
+  for (; text && text[i] && i + 1 < size; ++i) out[i] = text[i];
+  out[i] = 0;
+}
+
+const char* DescriptionFormat(DWORD code) {
+  switch (code) {
+    case 0x80000002: return "Data type misalignment";
+    case 0xC0000005: return "Access Violation: Attempt to %s data at 0x%08X";
+    case 0xC0000006: return "Page fault: read error";
+    case 0xC000001D: return "Illegal instruction";
+    case 0xC000008C: return "Array bounds exceeded";
+    case 0xC000008E: return "Float Division by zero";
+    case 0xC0000091: return "Float overflow";
+    case 0xC0000094: return "Integer Division by zero";
+    case 0xC0000095: return "Integer overflow";
+    case 0xC00000FD: return "Stack overflow";
+    default: return nullptr;
+  }
+}
+
+// A path too long for its line keeps its start and its end (the file name) around "...".
+const char* ShortenedPath(const char* path, int budget, char* out, size_t outSize) {
+  const int length = static_cast<int>(strlen(path));
+  if (length <= budget || budget < 5) return path;
+  const int head = (budget - 3) / 2, tail = budget - 3 - head;
+  FormatReportTextWith(out, outSize, "%.*s...%s", head, path, path + length - tail);
+  return out;
+}
+
+// An entry point of the image-help library as its own type (void (*)() converts to any).
+template <class Routine>
+Routine LookUp(HMODULE library, const char* name) {
+  return reinterpret_cast<Routine>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
+}
+
+}  // namespace
+
+CrashReporter::CrashReporter(const char* title, const char* fileName) {
+  CopyCut(reporter.title, sizeof reporter.title, title);
+  CopyCut(reporter.fileName, sizeof reporter.fileName, fileName);
+  reporter.reportFile = INVALID_HANDLE_VALUE;
+  DeleteFileA(reporter.fileName);
+  reporter.previousFilter = SetUnhandledExceptionFilter(CrashFilter);
+  InitializeCriticalSection(&reporter.reportLock);
+  reporter.imageHelp = LoadLibraryA("IMAGEHLP.DLL");
+  if (!reporter.imageHelp) return;
+  reporter.stackWalk = LookUp<PSTACK_WALK_ROUTINE>(reporter.imageHelp, "StackWalk");
+  reporter.functionTableAccess =
+      LookUp<PFUNCTION_TABLE_ACCESS_ROUTINE>(reporter.imageHelp, "SymFunctionTableAccess");
+  reporter.getModuleBase =
+      LookUp<PGET_MODULE_BASE_ROUTINE>(reporter.imageHelp, "SymGetModuleBase");
+}
+
+LONG WINAPI CrashReporter::CrashFilter(EXCEPTION_POINTERS* pointers) {
+  // Never released: the thread that holds it ends the process, so a second crashing thread
+  // waits here for good and writes nothing.
+  EnterCriticalSection(&reporter.reportLock);
+  // A fault while writing ends the report where it stands.
+  ZrtTryExcept(&CrashReporter::WriteReport, pointers, nullptr);
+  TerminateAfterCrash(pointers->ExceptionRecord->ExceptionCode);
+  return EXCEPTION_EXECUTE_HANDLER;
+}
+
+void CrashReporter::WriteReport(void* exceptionPointers) {
+  auto* pointers = static_cast<EXCEPTION_POINTERS*>(exceptionPointers);
+  reporter.reportFile = CreateFileA(reporter.fileName, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (reporter.reportFile == INVALID_HANDLE_VALUE) return;
+  WriteHeader();
+  WriteDescription(*pointers->ExceptionRecord);
+  WriteException(*pointers->ExceptionRecord, *pointers->ContextRecord);
+  WriteMemoryStatus();
+  WriteModuleList();
+  if (reporter.stackWalk && reporter.functionTableAccess && reporter.getModuleBase)
+    WriteImageHelpWalk(*pointers->ContextRecord);
+  else
+    WriteManualWalk(*pointers->ContextRecord);
+}
+
+void CrashReporter::WriteReportLine(const char* format, ...) {
+  char line[kLineSize];
+  va_list arguments;
+  va_start(arguments, format);
+  size_t length = FormatReportText(line, kLineText + 1, format, arguments);
+  va_end(arguments);
+  line[length++] = '\r';
+  line[length++] = '\n';
+  line[length] = 0;
+  DWORD written = 0;
+  WriteFile(reporter.reportFile, line, static_cast<DWORD>(length), &written, nullptr);
+}
+
+char* CrashReporter::FormatWithCommas(DWORD count, char* buffer) {
+  memset(buffer, 0, kNumberSize);
+  char digits[10];
+  int length = 0;
+  do {
+    digits[length++] = static_cast<char>('0' + count % 10);
+    count /= 10;
+  } while (count != 0);
+  char* out = buffer;
+  for (int i = length - 1; i >= 0; --i) {
+    *out++ = digits[i];
+    if (i > 0 && i % 3 == 0) *out++ = ',';
+  }
+  return buffer;
+}
+
+int CrashReporter::WalkFrameChain(DWORD* addresses, int capacity, DWORD framePointer) {
+  int count = 0;
+  while (count < capacity) {
+    const DWORD* frame = reinterpret_cast<const DWORD*>(static_cast<uintptr_t>(framePointer));
+    addresses[count++] = frame[1];
+    framePointer = frame[0];
+    if (framePointer == 0) break;
+  }
+  return count;
+}
+
+void CrashReporter::TerminateAfterCrash(UINT exitCode) {
+  SetUnhandledExceptionFilter(reporter.previousFilter);
+  if (reporter.reportFile != INVALID_HANDLE_VALUE) {
+    CloseHandle(reporter.reportFile);
+    reporter.reportFile = INVALID_HANDLE_VALUE;
+  }
+  // The image-help library stays loaded: unloading it here would take the loader's lock and
+  // run its destructors in signal context, and the process ends at once anyway.
+  TerminateProcess(GetCurrentProcess(), exitCode);
+}
+
+void CrashReporter::WriteHeader() {
+  WriteReportLine("%s", kAsterisks);
+  WriteReportLine("**");
+  WriteReportLine("**  Crash Report for: %s ", reporter.title);
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  WriteReportLine("**  Date:             %02d/%02d/%d %02d:%02d:%02d", now.wMonth, now.wDay,
+                  now.wYear, now.wHour, now.wMinute, now.wSecond);
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  struct _stat64 status;
+  if (path[0] && _stat64(path, &status) == 0) {
+    char size[kNumberSize];
+    WriteReportLine("**  Executable Size:  %s",
+                    FormatWithCommas(static_cast<DWORD>(status.st_size), size));
+    const char* time = _ctime64(&status.st_mtime);
+    WriteReportLine("**  Executable Time:  %s**", time ? time : "");
+  }
+  WriteReportLine("%s", kAsterisks);
+}
+
+void CrashReporter::WriteDescription(const EXCEPTION_RECORD& record) {
+  WriteReportLine("\r\n-- DESCRIPTION --\r\n");
+  const DWORD code = record.ExceptionCode;
+  if (code == EXCEPTION_ACCESS_VIOLATION)
+    WriteReportLine(DescriptionFormat(code), record.ExceptionInformation[0] ? "write" : "read",
+                    record.ExceptionInformation[1]);
+  else if (const char* text = DescriptionFormat(code))
+    WriteReportLine("%s", text);
+  else
+    WriteReportLine("Exception error 0x%08X", code);
+  const DWORD thread = GetCurrentThreadId();
+  WriteReportLine("Error occured in thread: 0x%08X (%d)", thread, static_cast<int>(thread));
+}
+
+void CrashReporter::WriteException(const EXCEPTION_RECORD& record, const CONTEXT& context) {
+  WriteReportLine("\r\n-- EXCEPTION --\r\n");
+  WriteReportLine("Exception at:         0x%08X",
+                  static_cast<DWORD>(reinterpret_cast<uintptr_t>(record.ExceptionAddress)));
+  WriteReportLine("Integer Registers:    EDI=%08X    ESI=%08X    EAX=%08X    EBX   =%08X    "
+                  "ECX  =%08X   EDX  =%08X",
+                  context.Edi, context.Esi, context.Eax, context.Ebx, context.Ecx, context.Edx);
+  WriteReportLine("Control Registers:    EBP=%08X    EIP=%08X    ESP=%08X    EFlags=%08X    "
+                  "SegCS=%08X   SegSS=%08X",
+                  context.Ebp, context.Eip, context.Esp, context.EFlags, context.SegCs,
+                  context.SegSs);
+}
+
+void CrashReporter::WriteMemoryStatus() {
+  MEMORYSTATUS status;
+  memset(&status, 0, sizeof status);
+  status.dwLength = sizeof status;
+  GlobalMemoryStatus(&status);
+  char load[kNumberSize], totalPhys[kNumberSize], availPhys[kNumberSize];
+  char totalVirtual[kNumberSize], availVirtual[kNumberSize];
+  WriteReportLine("\r\n-- MEMORY STATUS --\r\n");
+  WriteReportLine("Load          = %15s  Total Physical    = %15s  Available Physical = %15s",
+                  FormatWithCommas(status.dwMemoryLoad, load),
+                  FormatWithCommas(status.dwTotalPhys, totalPhys),
+                  FormatWithCommas(status.dwAvailPhys, availPhys));
+  WriteReportLine("Total Virtual = %15s  Available Virtual = %15s",
+                  FormatWithCommas(status.dwTotalVirtual, totalVirtual),
+                  FormatWithCommas(status.dwAvailVirtual, availVirtual));
+}
+
+void CrashReporter::WriteModuleList() {
+  WriteReportLine("\r\n-- MODULES LIST --\r\n");
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, GetCurrentProcessId());
+  if (snapshot == INVALID_HANDLE_VALUE) return;
+  MODULEENTRY32 module;
+  memset(&module, 0, sizeof module);
+  module.dwSize = sizeof module;
+  for (BOOL more = Module32First(snapshot, &module); more; more = Module32Next(snapshot, &module))
+    WriteModuleLine(module);
+  CloseHandle(snapshot);
+}
+
+void CrashReporter::WriteModuleLine(const MODULEENTRY32& module) {
+  char size[kNumberSize];
+  FormatWithCommas(module.modBaseSize, size);
+  const int sizeWidth = static_cast<int>(strlen(size)) > 10 ? static_cast<int>(strlen(size)) : 10;
+  char shortened[kLineSize];
+  const char* path = ShortenedPath(module.szExePath, kLineText - kModuleLineFixed - sizeWidth,
+                                   shortened, sizeof shortened);
+  WriteReportLine("Module: %-48s  Size: %10s   Base Adress: 0x%08X", path, size,
+                  static_cast<DWORD>(reinterpret_cast<uintptr_t>(module.modBaseAddr)));
+}
+
+void CrashReporter::WriteImageHelpWalk(CONTEXT& context) {
+  WriteReportLine("\r\n-- STACK WALK 32--\r\n");
+  STACKFRAME frame;
+  memset(&frame, 0, sizeof frame);
+  frame.AddrPC.Offset = context.Eip;
+  frame.AddrPC.Mode = AddrModeFlat;
+  frame.AddrFrame.Offset = context.Ebp;
+  frame.AddrFrame.Mode = AddrModeFlat;
+  frame.AddrStack.Offset = context.Esp;
+  frame.AddrStack.Mode = AddrModeFlat;
+  while (reporter.stackWalk(IMAGE_FILE_MACHINE_I386, GetCurrentProcess(), GetCurrentThread(),
+                            &frame, &context, nullptr, reporter.functionTableAccess,
+                            reporter.getModuleBase, nullptr)) {
+    WriteReportLine("Address: 0x%08X   Return : 0x%08X   Frame : 0x%08X   Stack : 0x%08X",
+                    frame.AddrPC.Offset, frame.AddrReturn.Offset, frame.AddrFrame.Offset,
+                    frame.AddrStack.Offset);
+  }
+}
+
+void CrashReporter::WriteManualWalk(const CONTEXT& context) {
+  WriteReportLine("\r\n-- STACK WALK MANUAL--\r\n");
+  DWORD addresses[kManualWalkDepth];
+  memset(addresses, 0, sizeof addresses);
+  const int count = WalkFrameChain(addresses, kManualWalkDepth, context.Ebp);
+  for (int i = 0; i < count; ++i) WriteReportLine("Address: 0x%08X", addresses[i]);
+}

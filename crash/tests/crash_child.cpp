@@ -1,0 +1,115 @@
+// A program that installs the crash reporter as the launcher does (a static object) and then
+// crashes in the way its command line names. The report goes to "ChildCrash.log" in the
+// current directory; "MainThread.txt" receives the main thread's id in decimal first.
+#include <cstring>
+
+#include "CrashReporter.h"
+
+static CrashReporter reporter("Crash Child", "ChildCrash.log");
+
+// Each crash site is a function of its own with a frame of its own (the compiler sets up no
+// frame in a leaf function unless its frame address is used), so the walk starts there.
+#define CRASH_SITE __attribute__((noinline))
+#define KEEP_FRAME() asm volatile("" : : "r"(__builtin_frame_address(0)))
+
+namespace {
+
+volatile int zero = 0;
+int* volatile nowhere = nullptr;
+
+CRASH_SITE void WriteAtZero() {
+  KEEP_FRAME();
+  *nowhere = 1;
+}
+
+CRASH_SITE void ReadAtSixteen() {
+  KEEP_FRAME();
+  volatile int value = *reinterpret_cast<volatile int*>(reinterpret_cast<char*>(nowhere) + 0x10);
+  (void)value;
+}
+
+CRASH_SITE void IllegalInstruction() {
+  KEEP_FRAME();
+  asm volatile("ud2");
+}
+
+CRASH_SITE void DivideByZero() {
+  KEEP_FRAME();
+  volatile int value = 7 / zero;
+  (void)value;
+}
+
+CRASH_SITE void RaiseOwnException() { RaiseException(0xE0C0FFEE, 0, 0, nullptr); }
+
+CRASH_SITE int Recurse(int depth) {
+  volatile char frame[1024];
+  frame[depth % sizeof frame] = static_cast<char>(depth);
+  return depth < 0 ? 0 : Recurse(depth + 1) + frame[0];  // depth never wraps: the stack ends first
+}
+
+CRASH_SITE void OverflowTheStack() { Recurse(0); }
+
+HANDLE startSignal;
+
+unsigned __stdcall CrashOnSignal(void*) {
+  WaitForSingleObject(startSignal, INFINITE);
+  WriteAtZero();
+  return 0;
+}
+
+void CrashOnThreads(int count) {
+  startSignal = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE threads[2];
+  for (int i = 0; i < count; ++i)
+    threads[i] = reinterpret_cast<HANDLE>(
+        _beginthreadex(nullptr, 0, CrashOnSignal, nullptr, 0, nullptr));
+  SetEvent(startSignal);
+  for (int i = 0; i < count; ++i) WaitForSingleObject(threads[i], INFINITE);
+}
+
+void WriteMainThreadId() {
+  char text[16];
+  int length = 0;
+  char reversed[16];
+  for (DWORD id = GetCurrentThreadId(); id != 0 || length == 0; id /= 10)
+    reversed[length++] = static_cast<char>('0' + id % 10);
+  for (int i = 0; i < length; ++i) text[i] = reversed[length - 1 - i];
+  HANDLE file = CreateFileA("MainThread.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD written = 0;
+  WriteFile(file, text, length, &written, nullptr);
+  CloseHandle(file);
+}
+
+struct Scenario {
+  const char* name;
+  void (*crash)();
+};
+
+const Scenario scenarios[] = {
+    {"write", WriteAtZero},
+    {"read", ReadAtSixteen},
+    {"illegal", IllegalInstruction},
+    {"divide", DivideByZero},
+    {"raise", RaiseOwnException},
+    {"overflow", OverflowTheStack},
+    {"thread", [] { CrashOnThreads(1); }},
+    {"two-threads", [] { CrashOnThreads(2); }},
+    {"none", [] {}},
+};
+
+}  // namespace
+
+// The scenario is the last word of the command line.
+int main() {
+  const char* commandLine = GetCommandLineA();
+  const char* lastSpace = strrchr(commandLine, ' ');
+  if (!lastSpace) return 2;
+  WriteMainThreadId();
+  for (const Scenario& scenario : scenarios) {
+    if (strcmp(lastSpace + 1, scenario.name) != 0) continue;
+    scenario.crash();
+    return 0;
+  }
+  return 3;
+}

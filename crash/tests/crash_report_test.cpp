@@ -1,0 +1,381 @@
+// Children that install the reporter and crash: each leaves a report whose sections parse line
+// by line, and ends with the exception code as exit code, read through the layer.
+#include "win32.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr DWORD kChildTimeout = 120000;
+const char kReportName[] = "ChildCrash.log";
+const std::string kAsterisks(48, '*');
+
+std::string WindowsPath(const fs::path& path) {
+  std::string text = path.string();
+  for (char& c : text)
+    if (c == '/') c = '\\';
+  return text;
+}
+
+std::string WithCommas(uint64_t value) {
+  std::string digits = std::to_string(value);
+  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(i, ",");
+  return digits;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct ChildResult {
+  DWORD exitCode;
+  std::string report;  // empty when none was written
+  bool reportExists;
+};
+
+// Runs the child in folder with its program at program.
+ChildResult RunChild(const fs::path& program, const fs::path& folder, const std::string& scenario) {
+  std::string commandLine = "crash_child " + scenario;
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  const std::string programText = program.string(), folderText = folder.string();
+  EXPECT_TRUE(CreateProcessA(programText.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0,
+                             nullptr, folderText.c_str(), &startup, &process))
+      << GetLastError();
+  EXPECT_EQ(WaitForSingleObject(process.hProcess, kChildTimeout), WAIT_OBJECT_0);
+  ChildResult result = {};
+  EXPECT_TRUE(GetExitCodeProcess(process.hProcess, &result.exitCode));
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  result.reportExists = fs::exists(folder / kReportName);
+  if (result.reportExists) result.report = ReadFile(folder / kReportName);
+  return result;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(text.substr(start, end - start));
+  EXPECT_EQ(start, text.size()) << "every line ends in CR LF";
+  return lines;
+}
+
+// The report after its header: heading -> lines, and the headings in order.
+struct Sections {
+  std::vector<std::string> order;
+  std::map<std::string, std::vector<std::string>> lines;
+};
+
+Sections ParseSections(const std::vector<std::string>& lines, size_t from) {
+  Sections sections;
+  std::string current;
+  for (size_t i = from; i < lines.size(); ++i) {
+    // A heading is one line "\r\n-- NAME --\r\n": an empty line, the name, an empty line.
+    if (i + 2 < lines.size() && lines[i].empty() && lines[i + 1].rfind("-- ", 0) == 0 &&
+        lines[i + 2].empty()) {
+      current = lines[i + 1];
+      sections.order.push_back(current);
+      sections.lines[current];
+      i += 2;
+      continue;
+    }
+    EXPECT_FALSE(current.empty()) << "a line before the first heading: " << lines[i];
+    sections.lines[current].push_back(lines[i]);
+  }
+  return sections;
+}
+
+DWORD Hex(const std::string& digits) { return static_cast<DWORD>(std::stoul(digits, nullptr, 16)); }
+
+struct ParsedReport {
+  std::vector<std::string> header;
+  Sections sections;
+  DWORD threadId = 0;
+  DWORD eip = 0, ebp = 0, esp = 0;
+  std::vector<std::string> modulePaths;
+  std::vector<std::pair<DWORD, DWORD>> moduleRanges;
+};
+
+void CheckHeader(const std::vector<std::string>& lines, const fs::path& program) {
+  ASSERT_GE(lines.size(), 7u);
+  EXPECT_EQ(lines[0], kAsterisks);
+  EXPECT_EQ(lines[1], "**");
+  EXPECT_EQ(lines[2], "**  Crash Report for: Crash Child ");
+  EXPECT_TRUE(std::regex_match(lines[3], std::regex(R"(\*\*  Date:             \d\d/\d\d/\d{4} \d\d:\d\d:\d\d)")))
+      << lines[3];
+  EXPECT_EQ(lines[4], "**  Executable Size:  " + WithCommas(fs::file_size(program)));
+  EXPECT_TRUE(std::regex_match(lines[5], std::regex(R"(\*\*  Executable Time:  \w{3} \w{3} [ \d]\d \d\d:\d\d:\d\d \d{4}\n\*\*)")))
+      << lines[5];
+  EXPECT_EQ(lines[6], kAsterisks);
+}
+
+const char* const kWalkManual = "-- STACK WALK MANUAL--";
+const char* const kWalkImageHelp = "-- STACK WALK 32--";
+
+// Checks every section's shape and gathers the figures the cases compare.
+ParsedReport ParseReport(const std::string& report, const fs::path& program, const char* walk) {
+  ParsedReport parsed;
+  const std::vector<std::string> lines = SplitLines(report);
+  CheckHeader(lines, program);
+  if (lines.size() < 7) return parsed;
+  parsed.sections = ParseSections(lines, 7);
+  const std::vector<std::string> order = {"-- DESCRIPTION --", "-- EXCEPTION --",
+                                          "-- MEMORY STATUS --", "-- MODULES LIST --", walk};
+  EXPECT_EQ(parsed.sections.order, order);
+  auto& s = parsed.sections.lines;
+
+  std::smatch m;
+  const auto& description = s["-- DESCRIPTION --"];
+  EXPECT_EQ(description.size(), 2u);
+  if (description.size() == 2 &&
+      std::regex_match(description[1], m, std::regex(R"(Error occured in thread: 0x([0-9A-F]{8}) \((\d+)\))"))) {
+    parsed.threadId = Hex(m[1]);
+    EXPECT_EQ(std::to_string(parsed.threadId), m[2].str());
+  } else {
+    ADD_FAILURE() << "thread line";
+  }
+
+  const auto& exception = s["-- EXCEPTION --"];
+  EXPECT_EQ(exception.size(), 3u);
+  if (exception.size() == 3) {
+    std::smatch at, control;
+    EXPECT_TRUE(std::regex_match(exception[0], at, std::regex(R"(Exception at:         0x([0-9A-F]{8}))")));
+    EXPECT_TRUE(std::regex_match(exception[1], std::regex(
+        R"(Integer Registers:    EDI=[0-9A-F]{8}    ESI=[0-9A-F]{8}    EAX=[0-9A-F]{8}    EBX   =[0-9A-F]{8}    ECX  =[0-9A-F]{8}   EDX  =[0-9A-F]{8})")))
+        << exception[1];
+    if (std::regex_match(exception[2], control, std::regex(
+        R"(Control Registers:    EBP=([0-9A-F]{8})    EIP=([0-9A-F]{8})    ESP=([0-9A-F]{8})    EFlags=[0-9A-F]{8}    SegCS=[0-9A-F]{8}   SegSS=[0-9A-F]{8})"))) {
+      parsed.ebp = Hex(control[1]);
+      parsed.eip = Hex(control[2]);
+      parsed.esp = Hex(control[3]);
+      if (at.size() == 2) {
+        EXPECT_EQ(Hex(at[1]), parsed.eip) << "the exception address is EIP";
+      }
+    } else {
+      ADD_FAILURE() << exception[2];
+    }
+  }
+
+  const auto& memory = s["-- MEMORY STATUS --"];
+  EXPECT_EQ(memory.size(), 2u);
+  if (memory.size() == 2) {
+    std::smatch load;
+    const std::string number = "( {0,14}[0-9][0-9,]*)";
+    EXPECT_TRUE(std::regex_match(memory[0], load, std::regex("Load          = " + number +
+        "  Total Physical    = " + number + "  Available Physical = " + number)))
+        << memory[0];
+    EXPECT_TRUE(std::regex_match(memory[1], std::regex("Total Virtual = " + number +
+        "  Available Virtual = " + number)))
+        << memory[1];
+    if (load.size() == 4) {
+      EXPECT_EQ(load[1].length(), 15) << "right-aligned in 15 columns";
+      EXPECT_LE(std::stoi(load[1]), 100);
+    }
+  }
+
+  for (const std::string& line : s["-- MODULES LIST --"]) {
+    std::smatch module;
+    if (!std::regex_match(line, module, std::regex(R"(Module: (.{48,})  Size: ( *[0-9][0-9,]*)   Base Adress: 0x([0-9A-F]{8}))"))) {
+      ADD_FAILURE() << line;
+      continue;
+    }
+    EXPECT_GE(module[2].length(), 10);
+    std::string path = module[1];
+    path.erase(path.find_last_not_of(' ') + 1);
+    std::string size = module[2];
+    size.erase(std::remove(size.begin(), size.end(), ' '), size.end());
+    size.erase(std::remove(size.begin(), size.end(), ','), size.end());
+    parsed.modulePaths.push_back(path);
+    parsed.moduleRanges.push_back({Hex(module[3]), static_cast<DWORD>(std::stoul(size))});
+  }
+  EXPECT_GE(parsed.modulePaths.size(), 3u);
+  if (!parsed.modulePaths.empty()) {
+    EXPECT_EQ(parsed.modulePaths[0], WindowsPath(program));
+  }
+  for (const std::string& line : lines) EXPECT_LE(line.size(), 253u) << line;
+  return parsed;
+}
+
+std::vector<DWORD> ManualWalk(const ParsedReport& parsed) {
+  std::vector<DWORD> addresses;
+  auto it = parsed.sections.lines.find(kWalkManual);
+  if (it == parsed.sections.lines.end()) return addresses;
+  for (const std::string& line : it->second) {
+    std::smatch m;
+    if (std::regex_match(line, m, std::regex(R"(Address: 0x([0-9A-F]{8}))")))
+      addresses.push_back(Hex(m[1]));
+    else
+      ADD_FAILURE() << line;
+  }
+  return addresses;
+}
+
+bool InModule(const ParsedReport& parsed, size_t module, DWORD address) {
+  if (module >= parsed.moduleRanges.size()) return false;
+  const auto& range = parsed.moduleRanges[module];
+  return address >= range.first && address - range.first < range.second;
+}
+
+DWORD MainThreadId(const fs::path& folder) {
+  const std::string text = ReadFile(folder / "MainThread.txt");
+  return text.empty() ? 0 : static_cast<DWORD>(std::stoul(text));
+}
+
+class CrashReportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    folder_ = fs::temp_directory_path() /
+              ("zrt_crash_" + std::to_string(GetCurrentProcessId()) + "_" + test->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(folder_);
+  }
+  // A copy of the child in the test's folder, with IMAGEHLP.DLL beside it when asked.
+  fs::path PlaceChild(const fs::path& folder, bool withImageHelp) {
+    fs::create_directories(folder);
+    const fs::path program = folder / "crash_child";
+    fs::copy_file(ZRT_CRASH_CHILD, program, fs::copy_options::overwrite_existing);
+    if (withImageHelp) fs::copy_file(ZRT_IMAGEHLP_DLL, folder / "IMAGEHLP.DLL");
+    return program;
+  }
+  fs::path folder_;
+};
+
+struct CrashCase {
+  const char* scenario;
+  DWORD code;
+  const char* description;
+};
+
+const CrashCase kCrashCases[] = {
+    {"write", 0xC0000005, "Access Violation: Attempt to write data at 0x00000000"},
+    {"read", 0xC0000005, "Access Violation: Attempt to read data at 0x00000010"},
+    {"illegal", 0xC000001D, "Illegal instruction"},
+    {"divide", 0xC0000094, "Integer Division by zero"},
+    {"raise", 0xE0C0FFEE, "Exception error 0xE0C0FFEE"},
+    {"overflow", 0xC00000FD, "Stack overflow"},
+    {"thread", 0xC0000005, "Access Violation: Attempt to write data at 0x00000000"},
+    {"two-threads", 0xC0000005, "Access Violation: Attempt to write data at 0x00000000"},
+};
+
+TEST_F(CrashReportTest, EveryCrashLeavesAWellFormedReportAndItsCodeAsExitCode) {
+  for (const CrashCase& c : kCrashCases) {
+    SCOPED_TRACE(c.scenario);
+    const fs::path folder = folder_ / c.scenario;
+    const fs::path program = PlaceChild(folder, false);
+    const ChildResult result = RunChild(program, folder, c.scenario);
+    EXPECT_EQ(result.exitCode, c.code);
+    ASSERT_TRUE(result.reportExists);
+    const ParsedReport parsed = ParseReport(result.report, program, kWalkManual);
+    const auto& description = parsed.sections.lines.at("-- DESCRIPTION --");
+    if (!description.empty()) {
+      EXPECT_EQ(description[0], c.description);
+    }
+
+    const DWORD mainThread = MainThreadId(folder);
+    const bool onThread = std::string(c.scenario).find("thread") != std::string::npos;
+    EXPECT_EQ(parsed.threadId != mainThread, onThread) << "the crashing thread is named";
+
+    const std::vector<DWORD> walk = ManualWalk(parsed);
+    ASSERT_FALSE(walk.empty());
+    EXPECT_LE(walk.size(), 50u);
+    if (std::string(c.scenario) == "overflow") {
+      EXPECT_EQ(walk.size(), 50u) << "a chain longer than fifty frames";
+    }
+    EXPECT_TRUE(InModule(parsed, 0, walk[0])) << "the innermost caller is in the child";
+    size_t headers = 0;
+    for (size_t at = 0; (at = result.report.find("Crash Report for", at)) != std::string::npos; ++at)
+      ++headers;
+    EXPECT_EQ(headers, 1u) << "one report, even when two threads crash";
+  }
+}
+
+TEST_F(CrashReportTest, ImageHelpWalksTheFramesWhenTheLibraryIsBesideTheProgram) {
+  const fs::path program = PlaceChild(folder_, true);
+  const ChildResult result = RunChild(program, folder_, "write");
+  EXPECT_EQ(result.exitCode, 0xC0000005u);
+  ASSERT_TRUE(result.reportExists);
+  const ParsedReport parsed = ParseReport(result.report, program, kWalkImageHelp);
+  const auto it = parsed.sections.lines.find(kWalkImageHelp);
+  ASSERT_NE(it, parsed.sections.lines.end());
+  const std::vector<std::string>& frames = it->second;
+  ASSERT_GE(frames.size(), 2u);
+  std::vector<std::vector<DWORD>> values;
+  for (const std::string& line : frames) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(line, m, std::regex(
+        R"(Address: 0x([0-9A-F]{8})   Return : 0x([0-9A-F]{8})   Frame : 0x([0-9A-F]{8})   Stack : 0x([0-9A-F]{8}))")))
+        << line;
+    values.push_back({Hex(m[1]), Hex(m[2]), Hex(m[3]), Hex(m[4])});
+  }
+  EXPECT_EQ(values[0][0], parsed.eip);
+  EXPECT_EQ(values[0][2], parsed.ebp);
+  EXPECT_EQ(values[0][3], parsed.esp);
+  for (size_t i = 1; i < values.size(); ++i) {
+    EXPECT_EQ(values[i][0], values[i - 1][1]) << "each frame runs at its callee's return address";
+    EXPECT_GT(values[i][2], values[i - 1][2]) << "frames climb the stack";
+  }
+  EXPECT_TRUE(InModule(parsed, 0, values[0][1]));
+}
+
+TEST_F(CrashReportTest, NoReportInAnUnwritableFolderButTheSameExitCode) {
+  // /proc takes no new files from anyone, whoever runs the tests.
+  const fs::path program = PlaceChild(folder_, false);
+  const ChildResult result = RunChild(program, "/proc", "write");
+  EXPECT_EQ(result.exitCode, 0xC0000005u);
+  EXPECT_FALSE(result.reportExists);
+}
+
+TEST_F(CrashReportTest, AnOldReportIsDeletedAtStartUp) {
+  const fs::path program = PlaceChild(folder_, false);
+  std::ofstream(folder_ / kReportName) << "an old report";
+  const ChildResult result = RunChild(program, folder_, "none");
+  EXPECT_EQ(result.exitCode, 0u);
+  EXPECT_FALSE(result.reportExists);
+}
+
+TEST_F(CrashReportTest, AnOverlongModulePathIsShortenedInTheMiddle) {
+  fs::path deep = folder_;
+  while (deep.string().size() < 215) deep /= "a_rather_long_folder_name";
+  const fs::path program = PlaceChild(deep, false);
+  ASSERT_GT(WindowsPath(program).size(), 201u);
+  ASSERT_LT(WindowsPath(program).size(), size_t{MAX_PATH});
+  const ChildResult result = RunChild(program, folder_, "write");
+  EXPECT_EQ(result.exitCode, 0xC0000005u);
+  ASSERT_TRUE(result.reportExists);
+  const std::vector<std::string> lines = SplitLines(result.report);
+  const std::string full = WindowsPath(program);
+  const auto line = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.rfind("Module: ", 0) == 0;
+  });
+  ASSERT_NE(line, lines.end());
+  EXPECT_EQ(line->size(), 253u) << "the longest line the buffer holds";
+  const size_t ellipsis = line->find("...");
+  ASSERT_NE(ellipsis, std::string::npos);
+  const std::string head = line->substr(8, ellipsis - 8);
+  const size_t sizeAt = line->find("  Size: ");
+  const std::string tail = line->substr(ellipsis + 3, sizeAt - ellipsis - 3);
+  EXPECT_EQ(head.size() + 3 + tail.size(), 201u);
+  EXPECT_EQ(full.substr(0, head.size()), head);
+  EXPECT_EQ(full.substr(full.size() - tail.size()), tail) << "the file name stays whole";
+}
+
+}  // namespace
