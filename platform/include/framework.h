@@ -168,6 +168,8 @@ struct AFX_MSGMAP {
 
 // A command target: an object with a message map.
 class CCmdTarget : public CObject {
+  DECLARE_DYNAMIC(CCmdTarget)
+
  public:
   // Looks the command up in this object's message maps (WM_COMMAND entries of that id and
   // notification code) and runs it; FALSE when no entry takes it.

@@ -28,7 +28,7 @@ namespace zrt::ui {
 enum class Backend {
   Display,     // FLTK on the X display named by $DISPLAY
   Unattended,  // ZRT_UI_SCRIPT is set: nothing on screen, answers from the script
-  None,        // neither: boxes are written to standard error and answered as unscripted
+  NoDisplay,   // neither: boxes are written to standard error and answered as unscripted
 };
 
 // Decided on the first call (ZRT_UI_SCRIPT wins over a display) and fixed for the process.

@@ -1,0 +1,303 @@
+// Message queues, thread timers, the framework's windows and message maps, and the modal
+// loop, in one process (unattended back end, no display).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "framework.h"
+#include "../ui/ui_core.h"
+
+namespace {
+
+// Before any test touches the UI: the unattended back end, so that no display is used.
+const bool kUnattended = [] {
+  setenv("ZRT_UI_SCRIPT", "/dev/null", 1);
+  unsetenv("ZRT_UI_TRANSCRIPT");
+  return true;
+}();
+
+// As the launcher's application: a filter that counts ticks, and the help command.
+class TestApp : public CWinApp {
+ public:
+  BOOL PreTranslateMessage(MSG* msg) override {
+    if (msg->message == WM_TIMER) ++timerTicks;
+    return CWinApp::PreTranslateMessage(msg);
+  }
+  std::atomic<int> timerTicks{0};
+
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(TestApp, CWinApp)
+  ON_COMMAND(ID_HELP, &CWinApp::OnHelp)
+END_MESSAGE_MAP()
+
+TestApp theApp;
+
+// Takes every message now waiting in the calling thread's queue.
+std::vector<MSG> Drain() {
+  std::vector<MSG> taken;
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) taken.push_back(msg);
+  return taken;
+}
+
+TEST(MessageQueue, PostedMessagesComeInOrderAndQuitComesLast) {
+  Drain();
+  PostQuitMessage(3);
+  ASSERT_TRUE(PostThreadMessageA(GetCurrentThreadId(), WM_APP + 1, 10, 20));
+  ASSERT_TRUE(PostMessageA(nullptr, WM_APP + 2, 0, 0));
+  MSG msg;
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
+  EXPECT_EQ(WM_APP + 1u, msg.message);  // still there after PM_NOREMOVE:
+  ASSERT_EQ(TRUE, GetMessageA(&msg, nullptr, 0, 0));
+  EXPECT_EQ(WM_APP + 1u, msg.message);
+  EXPECT_EQ(10u, msg.wParam);
+  EXPECT_EQ(20, msg.lParam);
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_APP + 2, WM_APP + 2, PM_REMOVE));
+  EXPECT_EQ(FALSE, GetMessageA(&msg, nullptr, 0, 0));
+  EXPECT_EQ(static_cast<UINT>(WM_QUIT), msg.message);
+  EXPECT_EQ(3u, msg.wParam);
+  EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+}
+
+TEST(MessageQueue, PostingToAThreadWithoutQueueFails) {
+  EXPECT_FALSE(PostThreadMessageA(0x7FFFFFF0, WM_APP, 0, 0));
+  EXPECT_EQ(ERROR_INVALID_THREAD_ID, GetLastError());
+}
+
+TEST(ThreadTimer, TicksReachOnlyTheThreadThatSetTheTimer) {
+  Drain();
+  std::atomic<UINT_PTR> timerId{0};
+  std::atomic<UINT_PTR> tickedId{0};
+  std::atomic<HWND> tickedWindow{reinterpret_cast<HWND>(1)};
+  std::thread worker([&] {
+    timerId = SetTimer(nullptr, 0, 50, nullptr);
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) && msg.message != WM_TIMER) {
+    }
+    tickedId = msg.wParam;
+    tickedWindow = msg.hwnd;
+    KillTimer(nullptr, timerId);
+  });
+  worker.join();
+  EXPECT_NE(0u, timerId.load());
+  EXPECT_EQ(timerId.load(), tickedId.load());
+  EXPECT_EQ(nullptr, tickedWindow.load());
+  for (const MSG& msg : Drain()) EXPECT_NE(static_cast<UINT>(WM_TIMER), msg.message);
+}
+
+TEST(ThreadTimer, ALateLoopFindsOneTickNotABurstAndKillTimerStopsIt) {
+  Drain();
+  const UINT_PTR id = SetTimer(nullptr, 0, 20, nullptr);
+  ASSERT_NE(0u, id);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // ten periods unserved
+  int ticks = 0;
+  for (const MSG& msg : Drain()) ticks += msg.message == WM_TIMER && msg.wParam == id;
+  EXPECT_EQ(1, ticks);
+  EXPECT_TRUE(KillTimer(nullptr, id));
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  for (const MSG& msg : Drain()) EXPECT_NE(static_cast<UINT>(WM_TIMER), msg.message);
+  EXPECT_FALSE(KillTimer(nullptr, id));
+}
+
+TEST(ThreadTimer, GetMessageSleepsUntilTheTimerIsDue) {
+  Drain();
+  const UINT_PTR id = SetTimer(nullptr, 0, 100, nullptr);
+  std::clock_t cpuBefore = std::clock();
+  const auto before = std::chrono::steady_clock::now();
+  MSG msg;
+  do {
+    GetMessageA(&msg, nullptr, 0, 0);
+  } while (msg.message != WM_TIMER);
+  const auto waited = std::chrono::steady_clock::now() - before;
+  const double cpuSeconds = double(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
+  KillTimer(nullptr, id);
+  EXPECT_GE(waited, std::chrono::milliseconds(90));  // not before it is due
+  EXPECT_LT(cpuSeconds, 0.05);                      // and blocked, not spinning, meanwhile
+}
+
+// --- windows and message maps ----------------------------------------------------------------
+
+class ProbeWnd : public CWnd {
+  DECLARE_DYNAMIC(ProbeWnd)
+
+ public:
+  bool refuseCreate = false;
+  int created = 0, appMessages = 0, commands = 0, destroyed = 0;
+  bool* postNcDestroyed = nullptr;
+  LRESULT defaultText = 0;
+
+ protected:
+  afx_msg int OnCreate(LPCREATESTRUCT cs) {
+    ++created;
+    EXPECT_TRUE(cs != nullptr);
+    return refuseCreate ? -1 : 0;
+  }
+  afx_msg LRESULT OnApp(WPARAM wParam, LPARAM) {
+    ++appMessages;
+    return static_cast<LRESULT>(wParam) * 2;
+  }
+  afx_msg void OnFive() { ++commands; }
+  afx_msg void OnDestroy() { ++destroyed; }
+  void PostNcDestroy() override {
+    if (postNcDestroyed) *postNcDestroyed = true;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+IMPLEMENT_DYNAMIC(ProbeWnd, CWnd)
+
+BEGIN_MESSAGE_MAP(ProbeWnd, CWnd)
+  ON_WM_CREATE()
+  ON_WM_DESTROY()
+  ON_MESSAGE(WM_APP, &ProbeWnd::OnApp)
+  ON_COMMAND(5, &ProbeWnd::OnFive)
+END_MESSAGE_MAP()
+
+bool CreateHidden(CWnd& window) {
+  return window.Create(AfxRegisterWndClass(0), "probe", 0, CRect(0, 0, 2, 2),
+                       CWnd::FromHandle(GetDesktopWindow()), 1) != FALSE;
+}
+
+TEST(Framework, RunTimeClassNamesAndDerivation) {
+  ProbeWnd probe;
+  EXPECT_STREQ("ProbeWnd", probe.GetRuntimeClass()->m_lpszClassName);
+  EXPECT_TRUE(probe.IsKindOf(RUNTIME_CLASS(CWnd)));
+  EXPECT_TRUE(probe.IsKindOf(RUNTIME_CLASS(CObject)));
+  EXPECT_FALSE(probe.IsKindOf(RUNTIME_CLASS(CWinApp)));
+  EXPECT_STREQ("CWinApp", theApp.GetRuntimeClass()->m_lpszClassName);
+}
+
+TEST(Framework, CreateMakesAHiddenChildWhoseMessagesReachTheMessageMap) {
+  ProbeWnd probe;
+  ASSERT_TRUE(CreateHidden(probe));
+  EXPECT_EQ(1, probe.created);
+  HWND window = probe.GetSafeHwnd();
+  EXPECT_EQ(&probe, CWnd::FromHandlePermanent(window));
+  EXPECT_EQ(&probe, CWnd::FromHandle(window));
+  EXPECT_TRUE(probe.GetStyle() & WS_CHILD);  // added by Create
+  EXPECT_FALSE(probe.IsWindowVisible());
+
+  EXPECT_EQ(42, probe.SendMessage(WM_APP, 21, 0));
+  PostMessageA(window, WM_APP, 1, 0);
+  for (MSG msg : Drain()) DispatchMessageA(&msg);
+  EXPECT_EQ(2, probe.appMessages);
+  probe.SendMessage(WM_COMMAND, MAKEWPARAM(5, 0), 0);
+  probe.SendMessage(WM_COMMAND, MAKEWPARAM(6, 0), 0);  // no entry: nothing happens
+  EXPECT_EQ(1, probe.commands);
+  // Messages without an entry get the default processing: the window text.
+  char text[16] = {};
+  EXPECT_EQ(5, probe.GetWindowText(text, sizeof text));
+  EXPECT_STREQ("probe", text);
+  char cut[3] = {};
+  EXPECT_EQ(2, probe.GetWindowText(cut, sizeof cut));  // cut to the buffer, never beyond
+  EXPECT_STREQ("pr", cut);
+}
+
+TEST(Framework, DestroyWindowEndsWithPostNcDestroyAndClearsTheMainWindow) {
+  bool postNcDestroyed = false;
+  ProbeWnd probe;
+  probe.postNcDestroyed = &postNcDestroyed;
+  ASSERT_TRUE(CreateHidden(probe));
+  HWND window = probe.GetSafeHwnd();
+  theApp.m_pMainWnd = &probe;
+  EXPECT_TRUE(probe.DestroyWindow());
+  EXPECT_EQ(1, probe.destroyed);
+  EXPECT_TRUE(postNcDestroyed);
+  EXPECT_EQ(nullptr, probe.m_hWnd);
+  EXPECT_EQ(nullptr, theApp.m_pMainWnd);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(nullptr, CWnd::FromHandle(window));
+}
+
+TEST(Framework, RefusedCreationLeavesNoWindow) {
+  bool postNcDestroyed = false;
+  ProbeWnd probe;
+  probe.refuseCreate = true;
+  probe.postNcDestroyed = &postNcDestroyed;
+  EXPECT_FALSE(CreateHidden(probe));
+  EXPECT_EQ(nullptr, probe.m_hWnd);
+  EXPECT_TRUE(postNcDestroyed);
+}
+
+TEST(Framework, ApplicationHelpCommandIsInItsMessageMap) {
+  EXPECT_EQ(57670, ID_HELP);
+  EXPECT_TRUE(theApp.OnCmdMsg(ID_HELP, 0));
+  EXPECT_FALSE(theApp.OnCmdMsg(ID_HELP + 1, 0));
+  EXPECT_EQ(&theApp, AfxGetApp());
+  EXPECT_EQ(&theApp, AfxGetThread());
+  CWinThread* elsewhere = &theApp;
+  std::thread([&] { elsewhere = AfxGetThread(); }).join();
+  EXPECT_EQ(nullptr, elsewhere);
+}
+
+TEST(Framework, FocusCallsReturnThePreviousWindow) {
+  ProbeWnd first, second;
+  ASSERT_TRUE(CreateHidden(first));
+  ASSERT_TRUE(CreateHidden(second));
+  first.SetFocus();
+  EXPECT_EQ(&first, second.SetFocus());
+  EXPECT_EQ(&second, CWnd::GetFocus());
+  EXPECT_TRUE(second.SetForegroundWindow());
+  EXPECT_EQ(second.GetSafeHwnd(), GetForegroundWindow());
+  second.DestroyWindow();
+  EXPECT_EQ(nullptr, GetFocus());  // a destroyed window loses the focus
+}
+
+// --- modal loop and the main thread -----------------------------------------------------------
+
+TEST(ModalLoop, PassesTimerTicksThroughTheApplicationsFilter) {
+  Drain();
+  theApp.timerTicks = 0;
+  const UINT_PTR id = SetTimer(nullptr, 0, 20, nullptr);
+  zrt::ui::RunModalLoop([] { return theApp.timerTicks >= 3; });
+  KillTimer(nullptr, id);
+  EXPECT_GE(theApp.timerTicks.load(), 3);
+}
+
+TEST(ModalLoop, EndsAtWmQuitAndLeavesItForTheLoopOutside) {
+  Drain();
+  PostQuitMessage(9);
+  zrt::ui::RunModalLoop([] { return false; });
+  MSG msg;
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(static_cast<UINT>(WM_QUIT), msg.message);
+  EXPECT_EQ(9u, msg.wParam);
+}
+
+TEST(MainThread, WorkOfAnotherThreadRunsInTheMainThreadsNextRetrieval) {
+  Drain();
+  std::atomic<bool> ranOnMain{false};
+  std::atomic<bool> returned{false};
+  std::thread asker([&] {
+    zrt::ui::RunOnMainThread([&] { ranOnMain = zrt::ui::IsMainThread(); });
+    returned = true;
+    zrt::ui::WakeMainThread();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(returned);  // nothing runs until the main thread retrieves
+  zrt::ui::RunModalLoop([&] { return returned.load(); });
+  asker.join();
+  EXPECT_TRUE(ranOnMain);
+}
+
+TEST(MainThread, MessageBoxOfAnotherThreadWaitsForTheMainThread) {
+  Drain();
+  std::atomic<int> answer{0};
+  std::thread asker([&] {
+    answer = AfxMessageBox("from a worker", MB_YESNO);
+    zrt::ui::WakeMainThread();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(0, answer.load());
+  zrt::ui::RunModalLoop([&] { return answer != 0; });
+  asker.join();
+  EXPECT_EQ(IDNO, answer.load());  // the empty script: a Yes/No box answered as unscripted
+}
+
+}  // namespace

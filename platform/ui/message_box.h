@@ -1,0 +1,28 @@
+// A message box as the core's back ends see it.
+#pragma once
+
+#include <string>
+
+#include "win32.h"
+
+namespace zrt::ui {
+
+struct BoxRequest {
+  std::string caption;
+  std::string text;  // 8-bit text as the program gave it; '\n' breaks lines
+  bool yesNo = false;  // MB_YESNO, else MB_OK
+};
+
+struct BoxAnswer {
+  int button = IDOK;     // IDOK, IDYES or IDNO
+  bool scripted = false;  // the answer came from a script line
+};
+
+// Any thread: shows the box on the main thread, writes the transcript event, returns the button.
+int ShowMessageBox(const BoxRequest& box);
+
+// Display back end, main thread: a real modal box; returns when it is answered (or a WM_QUIT
+// ends the modal loop: then the unscripted answer).
+BoxAnswer ShowDisplayBox(const BoxRequest& box);
+
+}  // namespace zrt::ui

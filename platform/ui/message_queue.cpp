@@ -1,0 +1,369 @@
+// Per-thread message queues and thread timers.
+//
+// A queue is made on a thread's first call. Timers are not threads of their own: a queue
+// knows when its next timer falls due and waits exactly until then, and WM_TIMER is made at
+// retrieval, so an idle loop sleeps in the kernel and a timer never piles up messages.
+#include "message_queue.h"
+
+#include <map>
+#include <time.h>
+
+#include "ui_core.h"
+
+namespace zrt::ui {
+
+DWORD TickNow() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<DWORD>(static_cast<unsigned long long>(now.tv_sec) * 1000u +
+                            static_cast<unsigned long long>(now.tv_nsec) / 1000000u);
+}
+
+namespace {
+
+bool InRange(UINT message, UINT filterMin, UINT filterMax) {
+  if (filterMin == 0 && filterMax == 0) return true;
+  return message >= filterMin && message <= filterMax;
+}
+
+// Window filter of GetMessageA / PeekMessageA: null takes every message, -1 only thread
+// messages, a window its own messages and those of its descendants.
+bool WindowMatches(HWND messageWindow, HWND filter) {
+  if (filter == nullptr) return true;
+  if (filter == reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1))) return messageWindow == nullptr;
+  for (HWND w = messageWindow; w != nullptr; w = GetParent(w)) {
+    if (w == filter) return true;
+  }
+  return false;
+}
+
+MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  MSG msg{};
+  msg.hwnd = window;
+  msg.message = message;
+  msg.wParam = wParam;
+  msg.lParam = lParam;
+  msg.time = TickNow();
+  return msg;
+}
+
+std::mutex registryMutex;
+std::map<DWORD, std::weak_ptr<MessageQueue>> registry;
+
+// The calling thread's queue; the entry leaves the registry when the thread ends.
+struct ThreadQueue {
+  std::shared_ptr<MessageQueue> queue;
+  DWORD threadId = 0;
+  ~ThreadQueue() {
+    if (!queue) return;
+    std::lock_guard<std::mutex> lock(registryMutex);
+    registry.erase(threadId);
+  }
+};
+
+std::shared_ptr<MessageQueue> MainQueuePtr() {
+  // Never destroyed: other threads may still post to it while the process ends.
+  static auto* queue = new std::shared_ptr<MessageQueue>(std::make_shared<MessageQueue>(true));
+  return *queue;
+}
+
+}  // namespace
+
+MessageQueue& MainQueue() { return *MainQueuePtr(); }
+
+MessageQueue& CurrentQueue() {
+  thread_local ThreadQueue own;
+  if (!own.queue) {
+    own.queue = IsMainThread() ? MainQueuePtr() : std::make_shared<MessageQueue>(false);
+    own.threadId = GetCurrentThreadId();
+    std::lock_guard<std::mutex> lock(registryMutex);
+    registry[own.threadId] = own.queue;
+  }
+  return *own.queue;
+}
+
+std::shared_ptr<MessageQueue> QueueOfThread(DWORD threadId) {
+  std::lock_guard<std::mutex> lock(registryMutex);
+  auto found = registry.find(threadId);
+  return found == registry.end() ? nullptr : found->second.lock();
+}
+
+void MessageQueue::Post(const MSG& msg) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    posted_.push_back(msg);
+  }
+  Wake();
+}
+
+void MessageQueue::PostQuit(int exitCode) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    quitPosted_ = true;
+    quitCode_ = exitCode;
+  }
+  Wake();
+}
+
+void MessageQueue::PostCall(std::function<void()>* call) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    calls_.push_back(call);
+  }
+  Wake();
+}
+
+void MessageQueue::Wake() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    woken_ = true;
+  }
+  changed_.notify_all();
+  if (isMainThread_ && DisplayActive()) DisplayWake();
+}
+
+bool MessageQueue::RunCalls() {
+  bool ran = false;
+  for (;;) {
+    std::function<void()>* call = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (calls_.empty()) return ran;
+      call = calls_.front();
+      calls_.pop_front();
+    }
+    (*call)();
+    ran = true;
+  }
+}
+
+bool MessageQueue::TakePosted(MSG* msg, HWND window, UINT filterMin, UINT filterMax,
+                              bool remove) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (auto it = posted_.begin(); it != posted_.end(); ++it) {
+    if (!InRange(it->message, filterMin, filterMax) || !WindowMatches(it->hwnd, window)) continue;
+    *msg = *it;
+    if (remove) posted_.erase(it);
+    return true;
+  }
+  if (quitPosted_ && InRange(WM_QUIT, filterMin, filterMax)) {
+    *msg = MakeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(quitCode_), 0);
+    if (remove) quitPosted_ = false;
+    return true;
+  }
+  return false;
+}
+
+bool MessageQueue::TakeTimer(MSG* msg, HWND window, UINT filterMin, UINT filterMax,
+                             bool remove) {
+  if (!InRange(WM_TIMER, filterMin, filterMax)) return false;
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto now = Clock::now();
+  for (Timer& timer : timers_) {
+    if (timer.due > now || !WindowMatches(timer.window, window)) continue;
+    *msg = MakeMessage(timer.window, WM_TIMER, timer.id,
+                       reinterpret_cast<LPARAM>(timer.proc));
+    // The next period starts now, as on Windows: a late loop gets one tick, not a burst.
+    if (remove) timer.due = now + timer.period;
+    return true;
+  }
+  return false;
+}
+
+bool MessageQueue::Retrieve(MSG* msg, HWND window, UINT filterMin, UINT filterMax, bool remove) {
+  if (isMainThread_ && DisplayActive()) DisplayPoll();
+  RunCalls();
+  return TakePosted(msg, window, filterMin, filterMax, remove) ||
+         TakeTimer(msg, window, filterMin, filterMax, remove);
+}
+
+bool MessageQueue::HasWorkLocked() const {
+  return woken_ || quitPosted_ || !posted_.empty() || !calls_.empty() ||
+         NextDueLocked() <= Clock::now();
+}
+
+Clock::time_point MessageQueue::NextDueLocked() const {
+  auto next = Clock::time_point::max();
+  for (const Timer& timer : timers_) next = std::min(next, timer.due);
+  return next;
+}
+
+void MessageQueue::Wait() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (isMainThread_ && DisplayActive()) {
+    if (!HasWorkLocked()) {
+      const auto next = NextDueLocked();
+      // Without a timer the toolkit still wakes at least once a minute; a posted message
+      // wakes it at once through DisplayWake.
+      double seconds = 60.0;
+      if (next != Clock::time_point::max()) {
+        seconds = std::chrono::duration<double>(next - Clock::now()).count();
+        seconds = std::max(0.0, std::min(seconds, 60.0));
+      }
+      lock.unlock();
+      DisplayWait(seconds);
+      lock.lock();
+    }
+  } else {
+    const auto next = NextDueLocked();
+    auto ready = [this] { return HasWorkLocked(); };
+    if (next == Clock::time_point::max()) {
+      changed_.wait(lock, ready);
+    } else {
+      changed_.wait_until(lock, next, ready);
+    }
+  }
+  woken_ = false;
+}
+
+UINT_PTR MessageQueue::SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc) {
+  elapse = std::max(elapse, USER_TIMER_MINIMUM);
+  const auto period = std::chrono::milliseconds(elapse);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (window == nullptr) {
+      // A thread timer: a new id each time, unless an existing one is named.
+      bool exists = false;
+      for (const Timer& timer : timers_) exists = exists || (!timer.window && timer.id == id);
+      if (!exists) id = nextThreadTimerId_++;
+    }
+    bool replaced = false;
+    for (Timer& timer : timers_) {
+      if (timer.window == window && timer.id == id) {
+        timer = Timer{window, id, period, proc, Clock::now() + period};
+        replaced = true;
+      }
+    }
+    if (!replaced) timers_.push_back(Timer{window, id, period, proc, Clock::now() + period});
+  }
+  Wake();  // the owner may be waiting for a later deadline
+  return id;
+}
+
+bool MessageQueue::KillTimer(HWND window, UINT_PTR id) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (auto it = timers_.begin(); it != timers_.end(); ++it) {
+    if (it->window == window && it->id == id) {
+      timers_.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+void MessageQueue::KillTimersOf(HWND window) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<Timer> kept;
+  for (const Timer& timer : timers_) {
+    if (timer.window != window) kept.push_back(timer);
+  }
+  timers_.swap(kept);
+}
+
+void MessageQueue::DropMessagesOf(HWND window) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::deque<MSG> kept;
+  for (const MSG& msg : posted_) {
+    if (msg.hwnd != window) kept.push_back(msg);
+  }
+  posted_.swap(kept);
+}
+
+void WakeMainThread() { MainQueue().Wake(); }
+
+void RunOnMainThread(const std::function<void()>& work) {
+  if (IsMainThread()) {
+    work();
+    return;
+  }
+  std::mutex doneMutex;
+  std::condition_variable doneChanged;
+  bool done = false;
+  std::function<void()> call = [&] {
+    work();
+    std::lock_guard<std::mutex> lock(doneMutex);
+    done = true;
+    doneChanged.notify_all();
+  };
+  MainQueue().PostCall(&call);
+  std::unique_lock<std::mutex> lock(doneMutex);
+  doneChanged.wait(lock, [&] { return done; });
+}
+
+}  // namespace zrt::ui
+
+using zrt::ui::CurrentQueue;
+
+BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) {
+  if (msg == nullptr) return FALSE;
+  return CurrentQueue().Retrieve(msg, window, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0)
+             ? TRUE
+             : FALSE;
+}
+
+BOOL GetMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax) {
+  if (msg == nullptr) return FALSE;
+  if (window != nullptr && !IsWindow(window)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return -1;
+  }
+  auto& queue = CurrentQueue();
+  while (!queue.Retrieve(msg, window, filterMin, filterMax, true)) queue.Wait();
+  return msg->message == WM_QUIT ? FALSE : TRUE;
+}
+
+BOOL WaitMessage() {
+  CurrentQueue().Wait();
+  return TRUE;
+}
+
+void PostQuitMessage(int exitCode) { CurrentQueue().PostQuit(exitCode); }
+
+BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  MSG msg{};
+  msg.hwnd = window;
+  msg.message = message;
+  msg.wParam = wParam;
+  msg.lParam = lParam;
+  msg.time = zrt::ui::TickNow();
+  if (window == nullptr) {
+    CurrentQueue().Post(msg);  // a null window posts to the calling thread, as on Windows
+    return TRUE;
+  }
+  // Windows live on the main thread; whether the handle is still valid is checked when the
+  // message is dispatched, since records may only be read there.
+  zrt::ui::MainQueue().Post(msg);
+  return TRUE;
+}
+
+BOOL PostThreadMessageA(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto queue = zrt::ui::QueueOfThread(threadId);
+  if (!queue) {
+    SetLastError(ERROR_INVALID_THREAD_ID);
+    return FALSE;
+  }
+  MSG msg{};
+  msg.message = message;
+  msg.wParam = wParam;
+  msg.lParam = lParam;
+  msg.time = zrt::ui::TickNow();
+  queue->Post(msg);
+  return TRUE;
+}
+
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC timerProc) {
+  if (window != nullptr) {
+    if (!zrt::ui::IsMainThread() || !IsWindow(window)) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return 0;
+    }
+    zrt::ui::MainQueue().SetTimer(window, id, elapse, timerProc);
+    return id == 0 ? 1 : id;
+  }
+  return CurrentQueue().SetTimer(nullptr, id, elapse, timerProc);
+}
+
+BOOL KillTimer(HWND window, UINT_PTR id) {
+  auto& queue = window != nullptr ? zrt::ui::MainQueue() : CurrentQueue();
+  return queue.KillTimer(window, id) ? TRUE : FALSE;
+}

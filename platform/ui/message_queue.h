@@ -1,0 +1,83 @@
+// The per-thread message queue behind GetMessageA / PeekMessageA / PostMessageA and the thread
+// timers. Internal to platform_ui's core.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "win32.h"
+
+namespace zrt::ui {
+
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds on the clock of GetTickCount, for MSG::time and timer procedures.
+DWORD TickNow();
+
+class MessageQueue {
+ public:
+  explicit MessageQueue(bool isMainThread) : isMainThread_(isMainThread) {}
+
+  void Post(const MSG& msg);
+  void PostQuit(int exitCode);
+  // A call to run on the owning thread (main thread only) at its next retrieval; the caller
+  // keeps the function alive until it has run.
+  void PostCall(std::function<void()>* call);
+  void Wake();
+
+  // One retrieval on the owning thread, as PeekMessageA: runs the waiting calls, then takes a
+  // posted message, then WM_QUIT, then a due timer. False when none matches.
+  bool Retrieve(MSG* msg, HWND window, UINT filterMin, UINT filterMax, bool remove);
+  // Blocks the owning thread until something is posted, a call waits, a timer falls due or
+  // Wake is called.
+  void Wait();
+
+  UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc);
+  bool KillTimer(HWND window, UINT_PTR id);
+  void KillTimersOf(HWND window);  // at window destruction
+  void DropMessagesOf(HWND window);
+
+ private:
+  struct Timer {
+    HWND window;
+    UINT_PTR id;
+    std::chrono::milliseconds period;
+    TIMERPROC proc;
+    Clock::time_point due;
+  };
+
+  bool RunCalls();
+  bool TakePosted(MSG* msg, HWND window, UINT filterMin, UINT filterMax, bool remove);
+  bool TakeTimer(MSG* msg, HWND window, UINT filterMin, UINT filterMax, bool remove);
+  bool HasWorkLocked() const;
+  Clock::time_point NextDueLocked() const;
+
+  const bool isMainThread_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<MSG> posted_;
+  std::deque<std::function<void()>*> calls_;
+  std::vector<Timer> timers_;
+  UINT_PTR nextThreadTimerId_ = 1;
+  bool quitPosted_ = false;
+  int quitCode_ = 0;
+  bool woken_ = false;
+};
+
+MessageQueue& CurrentQueue();       // the calling thread's queue, made on first use
+MessageQueue& MainQueue();          // the main thread's queue, from any thread
+std::shared_ptr<MessageQueue> QueueOfThread(DWORD threadId);  // null when the thread has none
+
+// Display hooks (fltk_backend.cpp): the main thread with a display waits in the toolkit so
+// that X events are handled while it waits.
+void DisplayPoll();                        // handles waiting X events, never blocks
+void DisplayWait(double seconds);          // handles X events for at most that long
+void DisplayWake();                        // from any thread: ends a DisplayWait early
+bool DisplayActive();
+
+}  // namespace zrt::ui

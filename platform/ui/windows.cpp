@@ -1,0 +1,703 @@
+// Window records, window classes, creation and destruction, message sending and dispatch,
+// focus and the dialog keyboard. Every window lives on the main thread; calls from other
+// threads that change windows are carried out there.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "message_queue.h"
+#include "window_core.h"
+
+namespace zrt::ui {
+namespace {
+
+// Handles are small numbers, never addresses: a stale handle then names no record instead of
+// freed memory. The desktop has a fixed handle of its own.
+const HWND kDesktop = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(0x10010));
+ULONG_PTR nextHandle = 0x10020;
+
+std::mutex recordsMutex;  // guards the map's structure for IsWindow from other threads
+std::map<HWND, std::unique_ptr<WindowRecord>> records;
+
+struct ClassEntry {
+  WNDCLASSA info{};
+  std::string name;
+};
+std::mutex classesMutex;
+std::map<std::string, ClassEntry> classes;  // by lower-case name
+ATOM nextAtom = 0xC000;
+
+thread_local CreationHook creationHook;
+thread_local const PaintTarget* currentPaint = nullptr;
+
+HWND focusWindow = nullptr;
+HWND activeWindow = nullptr;
+HWND foregroundWindow = nullptr;
+std::mutex focusMutex;
+
+std::string Lower(const char* text) {
+  std::string lower = text ? text : "";
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+LRESULT CallProc(WindowRecord* record, UINT message, WPARAM wParam, LPARAM lParam) {
+  WNDPROC proc = record->proc ? record->proc : DefWindowProcA;
+  return proc(record->handle, message, wParam, lParam);
+}
+
+HWND NextTabStop(HWND dialog, HWND from) {
+  WindowRecord* parent = FindWindowRecord(dialog);
+  if (!parent || parent->children.empty()) return nullptr;
+  const auto& kids = parent->children;
+  auto start = std::find(kids.begin(), kids.end(), from);
+  size_t index = start == kids.end() ? kids.size() - 1 : static_cast<size_t>(start - kids.begin());
+  for (size_t step = 1; step <= kids.size(); ++step) {
+    WindowRecord* kid = FindWindowRecord(kids[(index + step) % kids.size()]);
+    if (kid && (kid->style & WS_TABSTOP) && (kid->style & WS_VISIBLE) &&
+        !(kid->style & WS_DISABLED)) {
+      return kid->handle;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool IsMainThread() { return syscall(SYS_gettid) == getpid(); }
+
+SIZE ScreenSize() {
+  if (ActiveBackend() == Backend::Display) return DisplayScreenSize();
+  return SIZE{1024, 768};
+}
+
+void SetCreationHook(CreationHook hook) { creationHook = std::move(hook); }
+
+void RunOnMainThreadLater(std::function<void()> work) {
+  if (IsMainThread()) {
+    work();
+    return;
+  }
+  // The call deletes itself once it has run.
+  auto* call = new std::function<void()>();
+  *call = [call, work = std::move(work)] {
+    work();
+    delete call;
+  };
+  MainQueue().PostCall(call);
+}
+
+WindowRecord* FindWindowRecord(HWND window) {
+  std::lock_guard<std::mutex> lock(recordsMutex);
+  auto found = records.find(window);
+  return found == records.end() ? nullptr : found->second.get();
+}
+
+HWND TopLevelOf(HWND window) {
+  WindowRecord* record = FindWindowRecord(window);
+  while (record && record->parent) {
+    WindowRecord* up = FindWindowRecord(record->parent);
+    if (!up) break;
+    record = up;
+  }
+  return record ? record->handle : nullptr;
+}
+
+POINT OriginInTopLevel(HWND window) {
+  POINT origin{0, 0};
+  for (WindowRecord* record = FindWindowRecord(window); record && record->parent;
+       record = FindWindowRecord(record->parent)) {
+    origin.x += record->rect.left;
+    origin.y += record->rect.top;
+  }
+  return origin;
+}
+
+void InvalidateWindow(HWND window, const RECT* clientRect) {
+  WindowRecord* top = FindWindowRecord(TopLevelOf(window));
+  if (!top || !top->surface) return;
+  WindowRecord* record = FindWindowRecord(window);
+  const POINT origin = OriginInTopLevel(window);
+  RECT area = clientRect ? *clientRect
+                         : RECT{0, 0, record->rect.right - record->rect.left,
+                                record->rect.bottom - record->rect.top};
+  area = RECT{area.left + origin.x, area.top + origin.y, area.right + origin.x,
+              area.bottom + origin.y};
+  top->surface->Invalidate(&area);
+}
+
+const PaintTarget* CurrentPaintTarget() { return currentPaint; }
+
+namespace {
+
+void PaintOne(WindowRecord* record, const RECT& updateInTop) {
+  if (!(record->style & WS_VISIBLE)) return;
+  const POINT origin = OriginInTopLevel(record->handle);
+  const LONG width = record->rect.right - record->rect.left;
+  const LONG height = record->rect.bottom - record->rect.top;
+  RECT update{std::max(0L, updateInTop.left - origin.x), std::max(0L, updateInTop.top - origin.y),
+              std::min(width, updateInTop.right - origin.x),
+              std::min(height, updateInTop.bottom - origin.y)};
+  if (update.left < update.right && update.top < update.bottom) {
+    PaintTarget target{record->handle, origin.x, origin.y, update};
+    const PaintTarget* outer = currentPaint;
+    currentPaint = &target;
+    CallProc(record, WM_ERASEBKGND, 0, 0);
+    if (FindWindowRecord(target.window)) CallProc(record, WM_PAINT, 0, 0);
+    currentPaint = outer;
+  }
+  const std::vector<HWND> kids = record->children;
+  for (HWND kid : kids) {
+    if (WindowRecord* child = FindWindowRecord(kid)) PaintOne(child, updateInTop);
+  }
+}
+
+HWND ChildAt(HWND window, int x, int y) {
+  WindowRecord* record = FindWindowRecord(window);
+  if (!record) return nullptr;
+  // The last created child lies on top.
+  for (auto it = record->children.rbegin(); it != record->children.rend(); ++it) {
+    WindowRecord* kid = FindWindowRecord(*it);
+    if (!kid || !(kid->style & WS_VISIBLE)) continue;
+    if (x >= kid->rect.left && x < kid->rect.right && y >= kid->rect.top && y < kid->rect.bottom) {
+      return ChildAt(kid->handle, x - kid->rect.left, y - kid->rect.top);
+    }
+  }
+  return window;
+}
+
+}  // namespace
+
+void PaintWindowTree(HWND topLevel, const RECT& update) {
+  if (WindowRecord* record = FindWindowRecord(topLevel)) PaintOne(record, update);
+}
+
+void DeliverMouse(HWND topLevel, UINT message, int x, int y) {
+  HWND target = ChildAt(topLevel, x, y);
+  if (!target) return;
+  WindowRecord* record = FindWindowRecord(target);
+  if (record->style & WS_DISABLED) return;
+  const POINT origin = OriginInTopLevel(target);
+  const LPARAM where = MAKELPARAM(x - origin.x, y - origin.y);
+  if (message == WM_MOUSEMOVE) {
+    SendMessageA(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(1, message));
+  }
+  PostMessageA(target, message, 0, where);
+}
+
+void DeliverKey(HWND topLevel, UINT message, WPARAM virtualKey, char character) {
+  HWND target = GetFocus();
+  if (!target || TopLevelOf(target) != topLevel) target = topLevel;
+  const LPARAM details = static_cast<LPARAM>(static_cast<unsigned char>(character)) << 16 | 1;
+  PostMessageA(target, message, virtualKey, details);
+}
+
+void DeliverClose(HWND topLevel) { PostMessageA(topLevel, WM_CLOSE, 0, 0); }
+
+}  // namespace zrt::ui
+
+using zrt::ui::FindWindowRecord;
+using zrt::ui::WindowRecord;
+
+// --- classes ---------------------------------------------------------------------------------
+
+ATOM RegisterClassA(const WNDCLASSA* windowClass) {
+  if (!windowClass || !windowClass->lpszClassName || !*windowClass->lpszClassName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  std::lock_guard<std::mutex> lock(zrt::ui::classesMutex);
+  const std::string key = zrt::ui::Lower(windowClass->lpszClassName);
+  if (zrt::ui::classes.count(key)) {
+    SetLastError(ERROR_CLASS_ALREADY_EXISTS);
+    return 0;
+  }
+  zrt::ui::ClassEntry& entry = zrt::ui::classes[key];
+  entry.name = windowClass->lpszClassName;
+  entry.info = *windowClass;
+  entry.info.lpszClassName = entry.name.c_str();
+  entry.info.lpszMenuName = nullptr;
+  return zrt::ui::nextAtom++;
+}
+
+BOOL GetClassInfoA(HINSTANCE, LPCSTR className, WNDCLASSA* windowClass) {
+  std::lock_guard<std::mutex> lock(zrt::ui::classesMutex);
+  auto found = zrt::ui::classes.find(zrt::ui::Lower(className));
+  if (found == zrt::ui::classes.end()) {
+    SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+    return FALSE;
+  }
+  if (windowClass) *windowClass = found->second.info;
+  return TRUE;
+}
+
+// --- creation and destruction ----------------------------------------------------------------
+
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
+                     int y, int width, int height, HWND parent, HMENU menuOrId,
+                     HINSTANCE instance, LPVOID param) {
+  if (!zrt::ui::IsMainThread()) {
+    HWND created = nullptr;
+    zrt::ui::RunOnMainThread([&] {
+      created = CreateWindowExA(exStyle, className, windowName, style, x, y, width, height,
+                                parent, menuOrId, instance, param);
+    });
+    return created;
+  }
+  WNDCLASSA windowClass{};
+  if (!GetClassInfoA(instance, className, &windowClass)) return nullptr;
+  // A child of the desktop is a top-level window that keeps WS_CHILD, as on Windows.
+  const bool desktopChild = parent == GetDesktopWindow();
+  if (desktopChild) parent = nullptr;
+  if (parent && !FindWindowRecord(parent)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  if ((style & WS_CHILD) && !parent && !desktopChild) {
+    SetLastError(1406);  // ERROR_TLW_WITH_WSCHILD: a child window needs a parent
+    return nullptr;
+  }
+  auto record = std::make_unique<WindowRecord>();
+  HWND handle = reinterpret_cast<HWND>(zrt::ui::nextHandle);
+  zrt::ui::nextHandle += 4;
+  record->handle = handle;
+  record->className = windowClass.lpszClassName;
+  record->text = windowName ? windowName : "";
+  record->style = style & ~WS_VISIBLE;  // shown below, after WM_CREATE
+  record->exStyle = exStyle;
+  record->rect = RECT{x, y, x + std::max(0, width), y + std::max(0, height)};
+  record->parent = (style & WS_CHILD) ? parent : nullptr;
+  record->id = (style & WS_CHILD) ? static_cast<int>(reinterpret_cast<UINT_PTR>(menuOrId)) : 0;
+  record->proc = windowClass.lpfnWndProc;
+  record->cursor = windowClass.hCursor;
+  record->background = windowClass.hbrBackground;
+  WindowRecord* made = record.get();
+  {
+    std::lock_guard<std::mutex> lock(zrt::ui::recordsMutex);
+    zrt::ui::records[handle] = std::move(record);
+  }
+  if (made->parent) FindWindowRecord(made->parent)->children.push_back(handle);
+  if (zrt::ui::creationHook) {
+    zrt::ui::CreationHook hook = std::move(zrt::ui::creationHook);
+    zrt::ui::creationHook = nullptr;
+    made->proc = hook(handle, made->proc);
+  }
+
+  CREATESTRUCTA create{param,  instance, menuOrId, parent,
+                       height, width,    y,        x,
+                       static_cast<LONG>(style), windowName, className, exStyle};
+  if (!zrt::ui::CallProc(made, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create)) ||
+      (FindWindowRecord(handle) &&
+       zrt::ui::CallProc(made, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1)) {
+    if (FindWindowRecord(handle)) DestroyWindow(handle);
+    return nullptr;
+  }
+  if (!FindWindowRecord(handle)) return nullptr;
+  if (style & WS_VISIBLE) ShowWindow(handle, SW_SHOW);
+  return handle;
+}
+
+BOOL DestroyWindow(HWND window) {
+  if (!zrt::ui::IsMainThread()) {
+    BOOL done = FALSE;
+    zrt::ui::RunOnMainThread([&] { done = DestroyWindow(window); });
+    return done;
+  }
+  WindowRecord* record = FindWindowRecord(window);
+  if (!record) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  if (record->surface) record->surface->Show(false);
+  {
+    std::lock_guard<std::mutex> lock(zrt::ui::focusMutex);
+    if (zrt::ui::focusWindow == window) zrt::ui::focusWindow = nullptr;
+    if (zrt::ui::activeWindow == window) zrt::ui::activeWindow = nullptr;
+    if (zrt::ui::foregroundWindow == window) zrt::ui::foregroundWindow = nullptr;
+  }
+  zrt::ui::CallProc(record, WM_DESTROY, 0, 0);
+  const std::vector<HWND> kids = record->children;
+  for (HWND kid : kids) {
+    if (FindWindowRecord(kid)) DestroyWindow(kid);
+  }
+  zrt::ui::CallProc(record, WM_NCDESTROY, 0, 0);
+  zrt::ui::MainQueue().KillTimersOf(window);
+  zrt::ui::MainQueue().DropMessagesOf(window);
+  if (WindowRecord* parent = FindWindowRecord(record->parent)) {
+    auto& siblings = parent->children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), window), siblings.end());
+    if (record->style & WS_VISIBLE) zrt::ui::InvalidateWindow(parent->handle, nullptr);
+  }
+  std::unique_ptr<zrt::ui::NativeSurface> surface(record->surface);
+  std::unique_ptr<WindowRecord> gone;
+  {
+    std::lock_guard<std::mutex> lock(zrt::ui::recordsMutex);
+    auto found = zrt::ui::records.find(window);
+    gone = std::move(found->second);
+    zrt::ui::records.erase(found);
+  }
+  return TRUE;
+}
+
+HWND GetDesktopWindow() { return zrt::ui::kDesktop; }
+
+// --- messages --------------------------------------------------------------------------------
+
+LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  WindowRecord* record = FindWindowRecord(window);
+  if (!record) return 0;
+  switch (message) {
+    case WM_NCCREATE:
+      return TRUE;
+    case WM_CLOSE:
+      DestroyWindow(window);
+      return 0;
+    case WM_SETTEXT:
+      record->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
+      if (record->surface) record->surface->SetTitle(record->text);
+      zrt::ui::InvalidateWindow(window, nullptr);
+      return TRUE;
+    case WM_GETTEXT: {
+      if (wParam == 0 || lParam == 0) return 0;
+      const size_t length = std::min<size_t>(record->text.size(), wParam - 1);
+      std::memcpy(reinterpret_cast<char*>(lParam), record->text.data(), length);
+      reinterpret_cast<char*>(lParam)[length] = '\0';
+      return static_cast<LRESULT>(length);
+    }
+    case WM_GETTEXTLENGTH:
+      return static_cast<LRESULT>(record->text.size());
+    default:
+      return 0;
+  }
+}
+
+LRESULT CallWindowProcA(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return proc ? proc(window, message, wParam, lParam) : DefWindowProcA(window, message, wParam, lParam);
+}
+
+LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!zrt::ui::IsMainThread()) {
+    LRESULT result = 0;
+    zrt::ui::RunOnMainThread([&] { result = SendMessageA(window, message, wParam, lParam); });
+    return result;
+  }
+  WindowRecord* record = FindWindowRecord(window);
+  if (!record) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  return zrt::ui::CallProc(record, message, wParam, lParam);
+}
+
+LRESULT DispatchMessageA(const MSG* msg) {
+  if (!msg) return 0;
+  if (msg->message == WM_TIMER && msg->lParam != 0) {
+    reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, zrt::ui::TickNow());
+    return 0;
+  }
+  if (!msg->hwnd) return 0;  // a thread message: nobody to give it to
+  WindowRecord* record = FindWindowRecord(msg->hwnd);
+  if (!record) return 0;     // the window went away after the message was posted
+  return zrt::ui::CallProc(record, msg->message, msg->wParam, msg->lParam);
+}
+
+BOOL TranslateMessage(const MSG* msg) {
+  if (!msg || msg->message != WM_KEYDOWN) return FALSE;
+  // The surface keeps the key's character in the scan-code bits of lParam.
+  const char character = static_cast<char>((msg->lParam >> 16) & 0xFF);
+  if (character == 0) return FALSE;
+  PostMessageA(msg->hwnd, WM_CHAR, static_cast<unsigned char>(character), msg->lParam);
+  return TRUE;
+}
+
+// --- state -----------------------------------------------------------------------------------
+
+BOOL IsWindow(HWND window) {
+  return window == zrt::ui::kDesktop || FindWindowRecord(window) ? TRUE : FALSE;
+}
+
+BOOL IsWindowVisible(HWND window) {
+  if (window == zrt::ui::kDesktop) return TRUE;
+  for (WindowRecord* record = FindWindowRecord(window); record;
+       record = FindWindowRecord(record->parent)) {
+    if (!(record->style & WS_VISIBLE)) return FALSE;
+    if (!record->parent) return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL IsWindowEnabled(HWND window) {
+  WindowRecord* record = FindWindowRecord(window);
+  return record && !(record->style & WS_DISABLED) ? TRUE : FALSE;
+}
+
+BOOL EnableWindow(HWND window, BOOL enable) {
+  WindowRecord* record = FindWindowRecord(window);
+  if (!record) return FALSE;
+  const BOOL wasDisabled = (record->style & WS_DISABLED) ? TRUE : FALSE;
+  if (enable) {
+    record->style &= ~WS_DISABLED;
+  } else {
+    record->style |= WS_DISABLED;
+  }
+  if (wasDisabled != !enable) {
+    SendMessageA(window, WM_ENABLE, enable ? TRUE : FALSE, 0);
+    zrt::ui::InvalidateWindow(window, nullptr);
+  }
+  return wasDisabled;
+}
+
+BOOL ShowWindow(HWND window, int command) {
+  if (!zrt::ui::IsMainThread()) {
+    BOOL was = FALSE;
+    zrt::ui::RunOnMainThread([&] { was = ShowWindow(window, command); });
+    return was;
+  }
+  WindowRecord* record = FindWindowRecord(window);
+  if (!record) return FALSE;
+  const BOOL wasVisible = (record->style & WS_VISIBLE) ? TRUE : FALSE;
+  const bool show = command != SW_HIDE;
+  if (show == static_cast<bool>(wasVisible)) return wasVisible;
+  CallWindowProcA(record->proc, window, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+  if (!(record = FindWindowRecord(window))) return wasVisible;
+  if (show) {
+    record->style |= WS_VISIBLE;
+  } else {
+    record->style &= ~WS_VISIBLE;
+  }
+  if (record->parent) {
+    zrt::ui::InvalidateWindow(record->parent, &record->rect);
+  } else if (zrt::ui::ActiveBackend() == zrt::ui::Backend::Display) {
+    if (show && !record->surface) record->surface = zrt::ui::CreateSurface(window).release();
+    if (record->surface) record->surface->Show(show);
+  }
+  return wasVisible;
+}
+
+LONG GetWindowLongA(HWND window, int index) {
+  WindowRecord* record = FindWindowRecord(window);
+  if (!record) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  switch (index) {
+    case GWL_STYLE: return static_cast<LONG>(record->style);
+    case GWL_EXSTYLE: return static_cast<LONG>(record->exStyle);
+    case GWL_ID: return record->id;
+    case GWL_WNDPROC: return static_cast<LONG>(reinterpret_cast<LONG_PTR>(record->proc));
+    case GWL_USERDATA: return record->userData;
+    default: SetLastError(ERROR_INVALID_PARAMETER); return 0;
+  }
+}
+
+LONG SetWindowLongA(HWND window, int index, LONG value) {
+  WindowRecord* record = FindWindowRecord(window);
+  if (!record) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  const LONG previous = GetWindowLongA(window, index);
+  switch (index) {
+    case GWL_STYLE: record->style = static_cast<DWORD>(value); break;
+    case GWL_EXSTYLE: record->exStyle = static_cast<DWORD>(value); break;
+    case GWL_ID: record->id = value; break;
+    case GWL_WNDPROC: record->proc = reinterpret_cast<WNDPROC>(static_cast<LONG_PTR>(value)); break;
+    case GWL_USERDATA: record->userData = value; break;
+    default: return 0;
+  }
+  return previous;
+}
+
+int GetWindowTextA(HWND window, LPSTR text, int size) {
+  if (!text || size <= 0) return 0;
+  return static_cast<int>(SendMessageA(window, WM_GETTEXT, static_cast<WPARAM>(size),
+                                       reinterpret_cast<LPARAM>(text)));
+}
+
+int GetWindowTextLengthA(HWND window) {
+  return static_cast<int>(SendMessageA(window, WM_GETTEXTLENGTH, 0, 0));
+}
+
+BOOL SetWindowTextA(HWND window, LPCSTR text) {
+  return SendMessageA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) ? TRUE : FALSE;
+}
+
+HWND GetParent(HWND window) {
+  WindowRecord* record = FindWindowRecord(window);
+  return record ? record->parent : nullptr;
+}
+
+HWND GetDlgItem(HWND dialog, int id) {
+  WindowRecord* record = FindWindowRecord(dialog);
+  if (!record) return nullptr;
+  for (HWND kid : record->children) {
+    WindowRecord* child = FindWindowRecord(kid);
+    if (child && child->id == id) return kid;
+  }
+  return nullptr;
+}
+
+int GetDlgCtrlID(HWND window) {
+  WindowRecord* record = FindWindowRecord(window);
+  return record ? record->id : 0;
+}
+
+BOOL GetClientRect(HWND window, LPRECT rect) {
+  if (!rect) return FALSE;
+  if (window == zrt::ui::kDesktop) {
+    const SIZE screen = zrt::ui::ScreenSize();
+    *rect = RECT{0, 0, screen.cx, screen.cy};
+    return TRUE;
+  }
+  WindowRecord* record = FindWindowRecord(window);
+  if (!record) return FALSE;
+  *rect = RECT{0, 0, record->rect.right - record->rect.left, record->rect.bottom - record->rect.top};
+  return TRUE;
+}
+
+BOOL ClientToScreen(HWND window, LPPOINT point) {
+  if (!point) return FALSE;
+  if (window == zrt::ui::kDesktop) return TRUE;
+  WindowRecord* record = FindWindowRecord(window);
+  if (!record) return FALSE;
+  for (; record; record = FindWindowRecord(record->parent)) {
+    point->x += record->rect.left;
+    point->y += record->rect.top;
+  }
+  return TRUE;
+}
+
+BOOL ScreenToClient(HWND window, LPPOINT point) {
+  if (!point) return FALSE;
+  POINT origin{0, 0};
+  if (!ClientToScreen(window, &origin)) return FALSE;
+  point->x -= origin.x;
+  point->y -= origin.y;
+  return TRUE;
+}
+
+BOOL GetWindowRect(HWND window, LPRECT rect) {
+  if (!rect || !GetClientRect(window, rect)) return FALSE;
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  *rect = RECT{origin.x, origin.y, origin.x + rect->right, origin.y + rect->bottom};
+  return TRUE;
+}
+
+int GetSystemMetrics(int index) {
+  const SIZE screen = zrt::ui::ScreenSize();
+  switch (index) {
+    case SM_CXSCREEN: return screen.cx;
+    case SM_CYSCREEN: return screen.cy;
+    default: return 0;
+  }
+}
+
+// --- focus and activation --------------------------------------------------------------------
+
+namespace {
+
+HWND Exchange(HWND& slot, HWND window) {
+  std::lock_guard<std::mutex> lock(zrt::ui::focusMutex);
+  HWND previous = slot;
+  slot = window;
+  return previous;
+}
+
+void RaiseSurface(HWND window) {
+  zrt::ui::RunOnMainThreadLater([window] {
+    WindowRecord* top = FindWindowRecord(zrt::ui::TopLevelOf(window));
+    if (top && top->surface) top->surface->Raise();
+  });
+}
+
+}  // namespace
+
+BOOL BringWindowToTop(HWND window) {
+  if (!IsWindow(window)) return FALSE;
+  RaiseSurface(window);
+  return TRUE;
+}
+
+BOOL SetForegroundWindow(HWND window) {
+  if (!IsWindow(window)) return FALSE;
+  Exchange(zrt::ui::foregroundWindow, zrt::ui::TopLevelOf(window));
+  RaiseSurface(window);
+  return TRUE;
+}
+
+HWND GetForegroundWindow() {
+  std::lock_guard<std::mutex> lock(zrt::ui::focusMutex);
+  return zrt::ui::foregroundWindow;
+}
+
+HWND SetActiveWindow(HWND window) {
+  if (window && !IsWindow(window)) return nullptr;
+  return Exchange(zrt::ui::activeWindow, zrt::ui::TopLevelOf(window));
+}
+
+HWND GetActiveWindow() {
+  std::lock_guard<std::mutex> lock(zrt::ui::focusMutex);
+  return zrt::ui::activeWindow;
+}
+
+HWND SetFocus(HWND window) {
+  if (window && !IsWindow(window)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  HWND previous = Exchange(zrt::ui::focusWindow, window);
+  if (previous != window) {
+    // The notifications run on the main thread, where the windows are.
+    zrt::ui::RunOnMainThreadLater([previous, window] {
+      if (previous && IsWindow(previous)) {
+        SendMessageA(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
+      }
+      if (window && IsWindow(window)) {
+        SendMessageA(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
+      }
+    });
+  }
+  return previous;
+}
+
+HWND GetFocus() {
+  std::lock_guard<std::mutex> lock(zrt::ui::focusMutex);
+  return zrt::ui::focusWindow;
+}
+
+// --- dialog keyboard -------------------------------------------------------------------------
+
+BOOL IsDialogMessageA(HWND dialog, LPMSG msg) {
+  if (!msg || !dialog || !msg->hwnd) return FALSE;
+  bool ours = false;
+  for (HWND w = msg->hwnd; w; w = GetParent(w)) ours = ours || w == dialog;
+  if (!ours) return FALSE;
+  if (msg->message == WM_KEYDOWN) {
+    switch (msg->wParam) {
+      case VK_ESCAPE:
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return TRUE;
+      case VK_RETURN:
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        return TRUE;
+      case VK_TAB:
+        if (HWND next = zrt::ui::NextTabStop(dialog, GetFocus())) SetFocus(next);
+        return TRUE;
+      default:
+        break;
+    }
+  }
+  if (msg->message == WM_CHAR &&
+      (msg->wParam == '\r' || msg->wParam == '\t' || msg->wParam == 0x1B)) {
+    return TRUE;  // the key itself was handled above
+  }
+  TranslateMessage(msg);
+  DispatchMessageA(msg);
+  return TRUE;
+}
