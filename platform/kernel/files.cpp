@@ -17,6 +17,7 @@
 #include <string>
 
 #include "handles.h"
+#include "path_errors.h"
 #include "paths.h"
 
 namespace zrt {
@@ -120,17 +121,6 @@ int OpenFlags(DWORD access) {
   return (read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY) | O_CLOEXEC;
 }
 
-// ENOENT is a missing file, or a missing folder on the way (ERROR_PATH_NOT_FOUND).
-DWORD OpenError(int error, const std::string& path) {
-  if (error != ENOENT) return ErrorFromErrno(error);
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos || slash == 0) return ERROR_FILE_NOT_FOUND;
-  struct stat info;
-  return stat(path.substr(0, slash).c_str(), &info) == 0 && S_ISDIR(info.st_mode)
-             ? ERROR_FILE_NOT_FOUND
-             : ERROR_PATH_NOT_FOUND;
-}
-
 // Opens the file as the disposition says; existed tells whether it was there before.
 int OpenWithDisposition(const std::string& path, int flags, DWORD disposition, bool& existed) {
   const mode_t mode = 0666;  // narrowed by the umask, as for any new file
@@ -179,7 +169,7 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
   bool existed = false;
   const int fd = OpenWithDisposition(path, OpenFlags(desiredAccess), creationDisposition, existed);
   if (fd < 0) {
-    SetLastError(OpenError(errno, path));
+    SetLastError(ErrorForPath(errno, path));
     return INVALID_HANDLE_VALUE;
   }
   struct stat info;
@@ -313,7 +303,7 @@ BOOL DeleteFileA(LPCSTR fileName) {
   }
   if (lockFd >= 0) close(lockFd);
   if (refused || error) {
-    SetLastError(refused ? ERROR_SHARING_VIOLATION : OpenError(error, path));
+    SetLastError(refused ? ERROR_SHARING_VIOLATION : ErrorForPath(error, path));
     return FALSE;
   }
   return TRUE;

@@ -5,8 +5,11 @@
 
 #include <cstdlib>
 
-#include "framework.h"
 #include "modules.h"
+
+// Declared in framework.h with the framework's classes; repeated here so that the kernel half
+// of the layer does not compile the window half's header.
+HINSTANCE AfxFindResourceHandle(LPCTSTR name, LPCTSTR type);
 
 namespace {
 
