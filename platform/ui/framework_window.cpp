@@ -63,8 +63,15 @@ BOOL CCmdTarget::OnCmdMsg(UINT id, int code) {
 
 namespace {
 
-std::map<HWND, CWnd*> permanentMap;                     // main thread
-std::map<HWND, std::unique_ptr<CWnd>> standIns;         // FromHandle of foreign windows
+// Never destroyed, as the window records: windows may still go at exit.
+std::map<HWND, CWnd*>& PermanentMap() {  // main thread
+  static auto* map = new std::map<HWND, CWnd*>();
+  return *map;
+}
+std::map<HWND, std::unique_ptr<CWnd>>& StandIns() {  // FromHandle of foreign windows
+  static auto* map = new std::map<HWND, std::unique_ptr<CWnd>>();
+  return *map;
+}
 std::mutex standInsMutex;
 thread_local std::vector<MSG> currentMessages;          // for CWnd::Default
 
@@ -76,9 +83,9 @@ class StandInWnd : public CWnd {
 };
 
 void ForgetStaleStandIns() {
-  for (auto it = standIns.begin(); it != standIns.end();) {
+  for (auto it = StandIns().begin(); it != StandIns().end();) {
     if (it->first != GetDesktopWindow() && !IsWindow(it->first)) {
-      it = standIns.erase(it);
+      it = StandIns().erase(it);
     } else {
       ++it;
     }
@@ -103,8 +110,8 @@ CWnd::~CWnd() {
 }
 
 CWnd* CWnd::FromHandlePermanent(HWND window) {
-  auto found = permanentMap.find(window);
-  return found == permanentMap.end() ? nullptr : found->second;
+  auto found = PermanentMap().find(window);
+  return found == PermanentMap().end() ? nullptr : found->second;
 }
 
 CWnd* CWnd::FromHandle(HWND window) {
@@ -112,7 +119,7 @@ CWnd* CWnd::FromHandle(HWND window) {
   if (CWnd* owner = FromHandlePermanent(window)) return owner;
   std::lock_guard<std::mutex> lock(standInsMutex);
   ForgetStaleStandIns();
-  auto& standIn = standIns[window];
+  auto& standIn = StandIns()[window];
   if (!standIn) standIn = std::make_unique<StandInWnd>(window);
   return standIn.get();
 }
@@ -120,13 +127,13 @@ CWnd* CWnd::FromHandle(HWND window) {
 BOOL CWnd::Attach(HWND window) {
   if (!window || m_hWnd) return FALSE;
   m_hWnd = window;
-  permanentMap[window] = this;
+  PermanentMap()[window] = this;
   return TRUE;
 }
 
 HWND CWnd::Detach() {
   HWND window = m_hWnd;
-  if (window) permanentMap.erase(window);
+  if (window) PermanentMap().erase(window);
   m_hWnd = nullptr;
   return window;
 }

@@ -48,7 +48,10 @@ MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 std::mutex registryMutex;
-std::map<DWORD, std::weak_ptr<MessageQueue>> registry;
+std::map<DWORD, std::weak_ptr<MessageQueue>>& Registry() {  // never destroyed, as the queues
+  static auto* registry = new std::map<DWORD, std::weak_ptr<MessageQueue>>();
+  return *registry;
+}
 
 // The calling thread's queue; the entry leaves the registry when the thread ends.
 struct ThreadQueue {
@@ -57,7 +60,7 @@ struct ThreadQueue {
   ~ThreadQueue() {
     if (!queue) return;
     std::lock_guard<std::mutex> lock(registryMutex);
-    registry.erase(threadId);
+    Registry().erase(threadId);
   }
 };
 
@@ -77,15 +80,15 @@ MessageQueue& CurrentQueue() {
     own.queue = IsMainThread() ? MainQueuePtr() : std::make_shared<MessageQueue>(false);
     own.threadId = GetCurrentThreadId();
     std::lock_guard<std::mutex> lock(registryMutex);
-    registry[own.threadId] = own.queue;
+    Registry()[own.threadId] = own.queue;
   }
   return *own.queue;
 }
 
 std::shared_ptr<MessageQueue> QueueOfThread(DWORD threadId) {
   std::lock_guard<std::mutex> lock(registryMutex);
-  auto found = registry.find(threadId);
-  return found == registry.end() ? nullptr : found->second.lock();
+  auto found = Registry().find(threadId);
+  return found == Registry().end() ? nullptr : found->second.lock();
 }
 
 void MessageQueue::Post(const MSG& msg) {

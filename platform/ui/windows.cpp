@@ -22,14 +22,22 @@ const HWND kDesktop = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(0x10010));
 ULONG_PTR nextHandle = 0x10020;
 
 std::mutex recordsMutex;  // guards the map's structure for IsWindow from other threads
-std::map<HWND, std::unique_ptr<WindowRecord>> records;
+// The core's tables are never destroyed: a thread may still use them while the process's
+// static objects are destroyed at exit.
+std::map<HWND, std::unique_ptr<WindowRecord>>& Records() {
+  static auto* records = new std::map<HWND, std::unique_ptr<WindowRecord>>();
+  return *records;
+}
 
 struct ClassEntry {
   WNDCLASSA info{};
   std::string name;
 };
 std::mutex classesMutex;
-std::map<std::string, ClassEntry> classes;  // by lower-case name
+std::map<std::string, ClassEntry>& Classes() {  // by lower-case name
+  static auto* classes = new std::map<std::string, ClassEntry>();
+  return *classes;
+}
 ATOM nextAtom = 0xC000;
 
 thread_local CreationHook creationHook;
@@ -94,8 +102,8 @@ void RunOnMainThreadLater(std::function<void()> work) {
 
 WindowRecord* FindWindowRecord(HWND window) {
   std::lock_guard<std::mutex> lock(recordsMutex);
-  auto found = records.find(window);
-  return found == records.end() ? nullptr : found->second.get();
+  auto found = Records().find(window);
+  return found == Records().end() ? nullptr : found->second.get();
 }
 
 HWND TopLevelOf(HWND window) {
@@ -213,11 +221,11 @@ ATOM RegisterClassA(const WNDCLASSA* windowClass) {
   }
   std::lock_guard<std::mutex> lock(zrt::ui::classesMutex);
   const std::string key = zrt::ui::Lower(windowClass->lpszClassName);
-  if (zrt::ui::classes.count(key)) {
+  if (zrt::ui::Classes().count(key)) {
     SetLastError(ERROR_CLASS_ALREADY_EXISTS);
     return 0;
   }
-  zrt::ui::ClassEntry& entry = zrt::ui::classes[key];
+  zrt::ui::ClassEntry& entry = zrt::ui::Classes()[key];
   entry.name = windowClass->lpszClassName;
   entry.info = *windowClass;
   entry.info.lpszClassName = entry.name.c_str();
@@ -227,8 +235,8 @@ ATOM RegisterClassA(const WNDCLASSA* windowClass) {
 
 BOOL GetClassInfoA(HINSTANCE, LPCSTR className, WNDCLASSA* windowClass) {
   std::lock_guard<std::mutex> lock(zrt::ui::classesMutex);
-  auto found = zrt::ui::classes.find(zrt::ui::Lower(className));
-  if (found == zrt::ui::classes.end()) {
+  auto found = zrt::ui::Classes().find(zrt::ui::Lower(className));
+  if (found == zrt::ui::Classes().end()) {
     SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
     return FALSE;
   }
@@ -279,7 +287,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   WindowRecord* made = record.get();
   {
     std::lock_guard<std::mutex> lock(zrt::ui::recordsMutex);
-    zrt::ui::records[handle] = std::move(record);
+    zrt::ui::Records()[handle] = std::move(record);
   }
   if (made->parent) FindWindowRecord(made->parent)->children.push_back(handle);
   if (zrt::ui::creationHook) {
@@ -337,9 +345,9 @@ BOOL DestroyWindow(HWND window) {
   std::unique_ptr<WindowRecord> gone;
   {
     std::lock_guard<std::mutex> lock(zrt::ui::recordsMutex);
-    auto found = zrt::ui::records.find(window);
+    auto found = zrt::ui::Records().find(window);
     gone = std::move(found->second);
-    zrt::ui::records.erase(found);
+    zrt::ui::Records().erase(found);
   }
   return TRUE;
 }
