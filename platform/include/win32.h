@@ -755,7 +755,10 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 // exception code as exit code, EXCEPTION_CONTINUE_EXECUTION resumes with the (possibly changed)
 // context, EXCEPTION_CONTINUE_SEARCH (or no filter) ends the process with the exception code.
 // A fault inside the filter itself, outside a ZrtTryExcept guard, ends the process by the
-// signal.
+// signal. A filter that has not returned after 10 seconds is taken to be stuck (on a lock or
+// the heap that the faulting code held) and the process ends with the exception code; the
+// layer uses SIGALRM (alarm) for that deadline while a filter runs. A filter returns or ends
+// the process; it must not jump out (longjmp, C++ exceptions).
 
 #define EXCEPTION_MAXIMUM_PARAMETERS 15
 #define EXCEPTION_NONCONTINUABLE 0x1ul

@@ -28,6 +28,9 @@ constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE};
 constexpr int kPageFaultTrap = 14;
 constexpr uint32_t kPageFaultWrite = 0x2, kPageFaultFetch = 0x10;
 constexpr DWORD kNoncontinuableException = 0xC0000025;
+// A filter that has not ended the process by then is stuck (a lock or the heap held by the
+// faulting code): the process ends with the exception code all the same.
+constexpr unsigned kFilterDeadlineSeconds = 10;
 
 struct Guard {
   sigjmp_buf jump;
@@ -81,6 +84,19 @@ void EndByDefaultAction(int signal) {
   _exit(static_cast<int>(code & 0xFF));  // only if the layer's termination failed
 }
 
+std::atomic<DWORD> deadlineCode{0};
+
+void OnFilterDeadline(int) { EndWithCode(deadlineCode.load()); }
+
+void ArmFilterDeadline(DWORD code) {
+  deadlineCode.store(code);
+  struct sigaction action = {};
+  action.sa_handler = OnFilterDeadline;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGALRM, &action, nullptr);
+  alarm(kFilterDeadlineSeconds);
+}
+
 void CopyContextBack(const CONTEXT& context, ucontext_t* uc) {
   greg_t* r = uc->uc_mcontext.gregs;
   r[REG_EDI] = context.Edi;
@@ -109,7 +125,9 @@ void Dispatch(EXCEPTION_RECORD& record, CONTEXT& context, int signal, ucontext_t
   }
   EXCEPTION_POINTERS pointers = {&record, &context};
   state.dispatching = true;
+  ArmFilterDeadline(record.ExceptionCode);
   const LONG verdict = filter(&pointers);
+  alarm(0);
   state.dispatching = false;
   if (verdict != EXCEPTION_CONTINUE_EXECUTION) EndWithCode(record.ExceptionCode);
   if (record.ExceptionFlags & EXCEPTION_NONCONTINUABLE) EndWithCode(kNoncontinuableException);

@@ -180,6 +180,38 @@ TEST_F(FilterTest, RaiseExceptionPassesCodeFlagsAndAtMostFifteenWords) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// How a process ends when its filter does not end it.
+
+DWORD ExitCodeOfFilterChild(const char* mode) {
+  const std::string program = std::string(ZRT_TEST_BIN_DIR) + "/child_exception_filter";
+  std::string commandLine = std::string("child_exception_filter ") + mode;
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                      nullptr, &startup, &process)) {
+    ADD_FAILURE() << "CreateProcessA: " << GetLastError();
+    return 0;
+  }
+  EXPECT_EQ(WaitForSingleObject(process.hProcess, 120000), WAIT_OBJECT_0);
+  DWORD code = 0;
+  EXPECT_TRUE(GetExitCodeProcess(process.hProcess, &code));
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  return code;
+}
+
+TEST(UnhandledException, TheProcessEndsWithTheExceptionCodeWhateverTheFilterDoes) {
+  struct Case { const char* mode; DWORD code; };
+  const Case cases[] = {
+      {"search", EXCEPTION_ILLEGAL_INSTRUCTION},  // the filter declines
+      {"nested", EXCEPTION_ACCESS_VIOLATION},     // the filter faults: ends by the signal
+      {"hang", EXCEPTION_ACCESS_VIOLATION},       // the filter never returns: the deadline
+  };
+  for (const Case& c : cases) EXPECT_EQ(ExitCodeOfFilterChild(c.mode), c.code) << c.mode;
+}
+
+// ---------------------------------------------------------------------------------------------
 // The guard.
 
 struct GuardCase {
