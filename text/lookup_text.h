@@ -7,7 +7,8 @@
 // comes back as its key too, so a faulty localised library can never make the lookup read past
 // or misread its arguments. The result is cut to 1023 characters.
 //
-// Arguments: texts (const char*, std::string), integers of at most 32 bits (bool, char, short,
+// Arguments: texts (const char*, std::string, any string class that converts to const char*,
+// as the framework's string does), integers of at most 32 bits (bool, char, short,
 // int, long, DWORD, their unsigned forms, unscoped enums) and reals (float, double).
 #pragma once
 
@@ -22,8 +23,7 @@ namespace text_detail {
 template <typename T>
 constexpr ArgType ArgTypeOf() {
   using U = std::decay_t<T>;
-  if constexpr (std::is_same_v<U, const char*> || std::is_same_v<U, char*> ||
-                std::is_same_v<U, std::string>) {
+  if constexpr (std::is_same_v<U, std::string> || std::is_convertible_v<const U&, const char*>) {
     return ArgType::Text;
   } else if constexpr (std::is_floating_point_v<U>) {
     static_assert(sizeof(U) <= sizeof(double), "long double has no conversion here");
@@ -40,6 +40,12 @@ constexpr ArgType ArgTypeOf() {
 inline const char* Pass(const char* text) { return text ? text : "(null)"; }
 inline const char* Pass(const std::string& text) { return text.c_str(); }
 inline double Pass(double value) { return value; }
+template <typename T, std::enable_if_t<!std::is_arithmetic_v<T> && !std::is_enum_v<T> &&
+                                           std::is_convertible_v<const T&, const char*>,
+                                       int> = 0>
+const char* Pass(const T& text) {
+  return Pass(static_cast<const char*>(text));
+}
 template <typename T, std::enable_if_t<std::is_integral_v<T> || std::is_enum_v<T>, int> = 0>
 auto Pass(T value) {
   if constexpr (std::is_enum_v<T> || std::is_signed_v<T>)

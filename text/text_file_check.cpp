@@ -107,6 +107,24 @@ class Checker {
     return true;
   }
 
+  // True when the text holds a multi-byte UTF-8 sequence, which single ANSI characters
+  // (accented letters between blanks or plain letters) practically never form.
+  static bool HoldsUtf8(const char* text, size_t length) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    for (size_t i = 0; i < length; ++i) {
+      const unsigned lead = bytes[i];
+      const size_t follow = lead >= 0xC2 && lead <= 0xDF   ? 1
+                            : lead >= 0xE0 && lead <= 0xEF ? 2
+                            : lead >= 0xF0 && lead <= 0xF4 ? 3
+                                                           : 0;
+      if (follow == 0 || i + follow >= length) continue;
+      size_t k = 1;
+      while (k <= follow && (bytes[i + k] & 0xC0) == 0x80) ++k;
+      if (k > follow) return true;
+    }
+    return false;
+  }
+
   static bool LooksLikeIndentedComment(const char* text, size_t length) {
     size_t i = 0;
     while (i < length && (text[i] == ' ' || text[i] == '\t')) ++i;
@@ -129,6 +147,9 @@ class Checker {
       return;
     }
     if (line.textLength == 0) Warning(number, key, "empty text");
+    if (HoldsUtf8(line.text, line.textLength))
+      Warning(number, key, "holds UTF-8 characters, which the launcher shows as they are in the "
+                           "system's ANSI code page; save the file in that code page");
     CheckConversions(number, key, *known, line.text, line.textLength);
   }
 

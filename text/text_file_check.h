@@ -6,7 +6,7 @@
 // text whose conversions do not take the arguments its key is looked up with (message_keys.h:
 // count, order and type; "%%" is a literal), a key the launcher looks up that the file lacks.
 // Warnings do not: a key defined twice (the later text wins), a key the launcher never looks
-// up, an empty text.
+// up, an empty text, a text in UTF-8 (the launcher shows texts in the ANSI code page).
 #pragma once
 
 #include <cstddef>

@@ -77,6 +77,14 @@ void ParseTextLine(const char* data, size_t first, size_t last) {
   ParseTextLine(g_textTable, data, first, last);
 }
 
+void ParseTextData(TextTable& table, const char* data, size_t size) {
+  table.Reserve(size);
+  SplitTextLines(data, size, [&table, data](size_t first, size_t last) {
+    ParseTextLine(table, data, first, last);
+  });
+  table.UpdateIndex();  // from here on the table is only read, from any thread
+}
+
 std::string TrimText(const char* text, bool upperCase) {
   const char* begin = text;
   const char* end = text + std::strlen(text);

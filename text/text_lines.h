@@ -19,12 +19,16 @@ inline constexpr size_t kTextBufferSize = 1024;  // a line, a trimmed key or tex
 // data[0, size), in order.
 template <typename OnLine>
 void SplitTextLines(const char* data, size_t size, OnLine&& onLine) {
+  // Most bytes are above CR: one comparison rules them out as line ends.
+  auto isLineEnd = [](char c) {
+    return static_cast<unsigned char>(c) <= '\r' && (c == '\r' || c == '\n');
+  };
   size_t i = 0;
   while (i < size) {
-    while (i < size && (data[i] == '\r' || data[i] == '\n')) ++i;
+    while (i < size && isLineEnd(data[i])) ++i;
     if (i == size) break;
     const size_t first = i;
-    while (i < size && data[i] != '\r' && data[i] != '\n') ++i;
+    while (i < size && !isLineEnd(data[i])) ++i;
     onLine(first, i - 1);
   }
 }
@@ -48,6 +52,10 @@ TextLine ReadTextLine(const char* data, size_t first, size_t last);
 void ParseTextLine(TextTable& table, const char* data, size_t first, size_t last);
 // The same, into the launcher's table.
 void ParseTextLine(const char* data, size_t first, size_t last);
+
+// Parses every line of the resource data[0, size) into the table and brings its index up to
+// date: the last step of loading.
+void ParseTextData(TextTable& table, const char* data, size_t size);
 
 // text without leading and trailing spaces and tabs, cut to 1023 characters, and with
 // upperCase converted by _strupr (ASCII letters only).

@@ -27,9 +27,7 @@ bool LoadTextTable() {
   if (!loaded) return false;
   const char* data = static_cast<const char*>(LockResource(loaded));
   if (!data) return false;
-  g_textTable.Reserve(size);
-  SplitTextLines(data, size, [data](size_t first, size_t last) { ParseTextLine(data, first, last); });
-  g_textTable.UpdateIndex();  // from here on the table is only read, from any thread
+  ParseTextData(g_textTable, data, size);
   return true;
 }
 

@@ -1,8 +1,10 @@
 // text_benchmark: how long loading a large TEXT resource takes, against only splitting the
 // same bytes into lines, and how long lookups take. Prints figures; not a test.
 //
-// The resource is generated: 100,000 lines of entries, comments and blank lines in CR LF, of
-// the lengths real texts have. Each figure is the best of several runs.
+// The resource is generated in memory: 100,000 lines of entries, comments and blank lines in
+// CR LF, of the lengths real texts have. It is loaded by the loader's own last step (the steps
+// before it only find the resource's bytes in the mapped library). Each figure is the best of
+// several runs.
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -65,10 +67,7 @@ int main() {
 
   const double loadSeconds = BestSeconds([&] {
     g_textTable.Clear();
-    g_textTable.Reserve(resource.size());
-    SplitTextLines(data, resource.size(),
-                   [data](size_t first, size_t last) { ParseTextLine(data, first, last); });
-    g_textTable.UpdateIndex();
+    ParseTextData(g_textTable, data, resource.size());  // what LoadTextTable does with the bytes
   });
 
   std::vector<std::string> keys;

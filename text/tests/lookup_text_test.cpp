@@ -44,11 +44,15 @@ TEST_F(LookupTextTest, FormatsMatchingArguments) {
        "PLAIN=No conversions\n"
        "EMPTY= \n");
   const std::string card = "GeForce";
+  struct FrameworkString {  // converts to const char* as the framework's string class does
+    operator const char*() const { return "Voodoo"; }
+  };
   const unsigned long dword = 4294967295ul;
   EXPECT_EQ(LookupText("PERCENT"), "100% sure");
   EXPECT_EQ(LookupText("MEMORY", 128), "Your computer has 128 MB");
   EXPECT_EQ(LookupText("CARD", card), "Card: GeForce.");
   EXPECT_EQ(LookupText("CARD", "Radeon"), "Card: Radeon.");
+  EXPECT_EQ(LookupText("CARD", FrameworkString()), "Card: Voodoo.");
   EXPECT_EQ(LookupText("CARD", static_cast<const char*>(nullptr)), "Card: (null).");
   EXPECT_EQ(LookupText("VERSION", 8.1), "DirectX 8.1");
   EXPECT_EQ(LookupText("VERSION", 8.1f), "DirectX 8.1");

@@ -136,9 +136,14 @@ TEST(CheckTextFile, WarnsOfDuplicateUnknownAndEmptyWithoutFailing) {
   std::vector<std::string> lines = CompleteLines("STR_YES", "STR_YES= ");
   lines.push_back("STR_NO=No again");
   lines.push_back("STR_NOT_LOOKED_UP=x");
+  lines.push_back("STR_ZRT_TITLE=Z\xC3\xA9rith");  // UTF-8; "Z\xE9rith" in the ANSI code page passes
+  lines.push_back("STR_ZRT_TITLE=Z\xE9rith \xE9t\xE9");
   const std::vector<Found> expected = {{false, LineOf("STR_YES"), "STR_YES"},
-                                       {false, lines.size() - 1, "STR_NO"},
-                                       {false, lines.size(), "STR_NOT_LOOKED_UP"}};
+                                       {false, lines.size() - 3, "STR_NO"},
+                                       {false, lines.size() - 2, "STR_NOT_LOOKED_UP"},
+                                       {false, lines.size() - 1, "STR_ZRT_TITLE"},
+                                       {false, lines.size() - 1, "STR_ZRT_TITLE"},
+                                       {false, lines.size(), "STR_ZRT_TITLE"}};
   EXPECT_EQ(Check(Join(lines)), expected);
 }
 
