@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <strings.h>
 
-void ResultSet::Add(const std::string& key, const std::string& value) {
-  m_values[key].push_back(value);
+void ResultSet::Add(std::string_view key, std::string_view value) {
+  auto found = m_values.find(key);
+  if (found == m_values.end()) found = m_values.emplace(std::string(key), std::vector<std::string>()).first;
+  found->second.emplace_back(value);
 }
 
 void ResultSet::Override(const ResultSet& other) {
@@ -15,7 +17,12 @@ void ResultSet::Override(const ResultSet& other) {
 }
 
 std::string ResultSet::Dump() const {
+  size_t size = 0;
+  for (const auto& entry : m_values) {
+    for (const std::string& value : entry.second) size += entry.first.size() + value.size() + 4;
+  }
   std::string dump;
+  dump.reserve(size);
   for (const auto& entry : m_values) {
     for (const std::string& value : entry.second) {
       dump += entry.first;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "HwSurvey.h"
@@ -16,7 +17,7 @@ class ResultSet : public Detection::DetectionResults {
   virtual ~ResultSet() = default;
 
   // Adds a value at the key's next index.
-  void Add(const std::string& key, const std::string& value);
+  void Add(std::string_view key, std::string_view value);
   // Replaces every value of the keys that other holds with other's values.
   void Override(const ResultSet& other);
   size_t KeyCount() const { return m_values.size(); }

@@ -1,13 +1,19 @@
 #include "ResultsFile.h"
 
 #include <fstream>
-#include <iterator>
-#include <sstream>
+#include <string_view>
 
 namespace {
 
 const char* const kInjectableOperations[] = {"SetLogFile", "Prepare", "AddInterpreter",
                                              "Run", "RunAfterInterpret", "DumpResults"};
+
+std::string_view TrimView(std::string_view text) {
+  const char* blanks = " \t\r";
+  const size_t first = text.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
 
 std::string Trim(const std::string& text) {
   const char* blanks = " \t\r";
@@ -51,19 +57,25 @@ bool IsInjectableOperation(const std::string& operation) {
 
 bool ParseResults(const std::string& text, ResultSet& results, FaultPlan& faults,
                   std::string& error) {
-  std::istringstream lines(text);
-  std::string line;
-  for (int number = 1; std::getline(lines, line); ++number) {
-    const std::string trimmed = Trim(line);
+  // Lines are taken as views into the text: a results file may list tens of thousands of
+  // display modes, and only the values are copied.
+  const std::string_view all(text);
+  size_t start = 0;
+  for (int number = 1; start < all.size(); ++number) {
+    size_t end = all.find('\n', start);
+    if (end == std::string_view::npos) end = all.size();
+    const std::string_view trimmed = TrimView(all.substr(start, end - start));
+    start = end + 1;
     if (trimmed.empty() || trimmed[0] == '#') continue;
     std::string problem;
     if (trimmed[0] == '!') {
-      if (ParseDirective(trimmed, faults, problem)) continue;
+      if (ParseDirective(std::string(trimmed), faults, problem)) continue;
     } else {
       const size_t equals = trimmed.find('=');
-      const std::string key = equals == std::string::npos ? "" : Trim(trimmed.substr(0, equals));
+      const std::string_view key =
+          equals == std::string_view::npos ? std::string_view() : TrimView(trimmed.substr(0, equals));
       if (!key.empty()) {
-        results.Add(key, Trim(trimmed.substr(equals + 1)));
+        results.Add(key, TrimView(trimmed.substr(equals + 1)));
         continue;
       }
       problem = "expected 'key = value'";
@@ -77,6 +89,11 @@ bool ParseResults(const std::string& text, ResultSet& results, FaultPlan& faults
 bool ReadWholeFile(const std::string& fileName, std::string& text) {
   std::ifstream file(fileName, std::ios::binary);
   if (!file) return false;
-  text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  // Read in blocks: files under /proc report no size of their own.
+  text.clear();
+  char block[65536];
+  while (file.read(block, sizeof block) || file.gcount() > 0) {
+    text.append(block, static_cast<size_t>(file.gcount()));
+  }
   return !file.bad();
 }
