@@ -4,15 +4,35 @@
 // record while the thread runs).
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 
 #include "win32.h"
 
 namespace zrt {
 
+// What a wait finds when it tries to take an object.
+enum class Acquisition { NotSignalled, Acquired, Abandoned };
+
+// Every object behind a handle. Waitable objects (events, mutexes, threads, processes) publish
+// a change counter: a 32-bit word, possibly in memory shared with other processes, that is
+// increased and woken (futex) after every change that may signal the object. A waiter reads
+// the counters, tries the objects, and sleeps until a counter moves: it never spins. Objects
+// that cannot be waited on (files) keep the defaults.
 class KernelObject {
  public:
   virtual ~KernelObject() = default;
+
+  // Null for an object that cannot be waited on.
+  virtual std::atomic<uint32_t>* ChangeCounter() { return nullptr; }
+
+  // Takes the object when it is signalled: consumes an auto-reset event, owns a mutex.
+  virtual Acquisition TryAcquire() { return Acquisition::NotSignalled; }
+
+  // True while the object may become signalled without its counter moving (a mutex whose
+  // owner could die unseen), so a waiter must look again now and then.
+  virtual bool NeedsPolling() { return false; }
 };
 
 // Enters the object in the table and returns its new handle; never INVALID_HANDLE_VALUE or null.

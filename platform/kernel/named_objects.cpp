@@ -1,0 +1,248 @@
+#include "named_objects.h"
+
+// win32.h first: its _stat64 fields share names with the system's st_atime macros.
+#include "paths.h"
+#include "sync_state.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace zrt {
+namespace {
+
+constexpr size_t kMaxEncodedName = 255;  // the system's file-name limit
+
+bool MakePrivateFolder(const std::string& folder) {
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    SetLastError(ErrorFromErrno(errno));
+    return false;
+  }
+  return true;
+}
+
+// A shared folder under /tmp must be a real directory of ours that nobody else can enter,
+// else another user could read or plant objects.
+bool IsOwnPrivateFolder(const std::string& folder) {
+  struct stat info;
+  if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
+      (info.st_mode & 077) != 0) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  return true;
+}
+
+// One lock kind on the first byte of a file, by open file description.
+bool LockFirstByte(int fd, short type, bool block) {
+  struct flock lock = {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 1;
+  int result;
+  do {
+    result = fcntl(fd, block ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
+}
+
+// Exclusive lock on the namespace folder for the duration of a create, open or removal.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& folder)
+      : fd_(open((folder + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)) {
+    if (fd_ < 0 || !LockFirstByte(fd_, F_WRLCK, true)) {
+      SetLastError(ErrorFromErrno(errno));
+      if (fd_ >= 0) close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~FolderLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  bool Held() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+class LocalSyncState : public SyncStateHolder {
+ public:
+  SyncState& State() override { return state_; }
+
+ private:
+  SyncState state_{};
+};
+
+// A named object's file, mapped, with this holder's shared lock on it.
+class NamedObjectFile : public SyncStateHolder {
+ public:
+  NamedObjectFile(std::string folder, std::string path, int fd, SyncState* state)
+      : folder_(std::move(folder)), path_(std::move(path)), fd_(fd), state_(state) {}
+
+  // The last holder removes the file, so names do not pile up in the folder.
+  ~NamedObjectFile() override {
+    FolderLock lock(folder_);
+    munmap(state_, sizeof(SyncState));
+    if (lock.Held() && LockFirstByte(fd_, F_WRLCK, false)) unlink(path_.c_str());
+    close(fd_);
+  }
+  NamedObjectFile(const NamedObjectFile&) = delete;
+  NamedObjectFile& operator=(const NamedObjectFile&) = delete;
+
+  SyncState& State() override { return *state_; }
+
+ private:
+  std::string folder_;
+  std::string path_;
+  int fd_;
+  SyncState* state_;
+};
+
+SyncState* MapState(int fd) {
+  void* memory = mmap(nullptr, sizeof(SyncState), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  return memory == MAP_FAILED ? nullptr : static_cast<SyncState*>(memory);
+}
+
+bool ValidName(LPCSTR name, std::string* folder, std::string* path) {
+  if (strlen(name) >= MAX_PATH) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return false;
+  }
+  const std::string encoded = EncodeObjectName(name);
+  if (encoded.empty()) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return false;
+  }
+  *folder = NamespaceFolder();
+  if (folder->empty()) return false;
+  *path = *folder + "/" + encoded;
+  return true;
+}
+
+// Fails on anything but a regular file of at least the state's size, then maps it.
+SyncState* MapExisting(int fd) {
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      info.st_size < static_cast<off_t>(sizeof(SyncState)))
+    return nullptr;
+  return MapState(fd);
+}
+
+// Opens or creates the named file under the folder lock; the caller holds the lock.
+std::unique_ptr<SyncStateHolder> OpenNamed(const std::string& folder, const std::string& path,
+                                           ObjectKind kind, bool mayCreate,
+                                           void (*initialise)(SyncState&, const void*),
+                                           const void* context, bool* existed) {
+  const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (mayCreate ? O_CREAT : 0),
+                      0600);
+  if (fd < 0) {
+    SetLastError(ErrorFromErrno(errno));
+    return nullptr;
+  }
+  SyncState* state = nullptr;
+  const bool unheld = LockFirstByte(fd, F_WRLCK, false);
+  if (unheld && !mayCreate) {  // a leftover of holders that are gone
+    unlink(path.c_str());
+    close(fd);
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return nullptr;
+  }
+  if (unheld) {
+    if (ftruncate(fd, 0) == 0 && ftruncate(fd, sizeof(SyncState)) == 0) state = MapState(fd);
+    if (state) {
+      initialise(*state, context);
+      state->kind = static_cast<uint32_t>(kind);
+      state->magic = kSyncStateMagic;
+    }
+  } else {
+    state = MapExisting(fd);
+  }
+  if (!state) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    close(fd);
+    return nullptr;
+  }
+  if (state->magic != kSyncStateMagic || state->kind != static_cast<uint32_t>(kind)) {
+    // Mutexes and events share the namespace: the name belongs to the other kind.
+    munmap(state, sizeof(SyncState));
+    close(fd);
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  LockFirstByte(fd, F_RDLCK, false);  // the holder's lock (from the exclusive one, atomically)
+  *existed = !unheld;
+  return std::make_unique<NamedObjectFile>(folder, path, fd, state);
+}
+
+}  // namespace
+
+std::string NamespaceFolder() {
+  if (const char* chosen = getenv("ZRT_OBJECTS_DIR"); chosen && *chosen) {
+    const std::string folder = ToPosixPath(chosen);
+    return MakePrivateFolder(folder) ? folder : std::string();
+  }
+  if (const char* runtime = getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+    const std::string folder = std::string(runtime) + "/zerith-objects";
+    return MakePrivateFolder(folder) && IsOwnPrivateFolder(folder) ? folder : std::string();
+  }
+  const std::string folder = "/tmp/zerith-objects-" + std::to_string(geteuid());
+  return MakePrivateFolder(folder) && IsOwnPrivateFolder(folder) ? folder : std::string();
+}
+
+std::string EncodeObjectName(const std::string& name) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string encoded;
+  for (unsigned char c : name) {
+    if ((c < 0x80 && isalnum(c)) || c == '_' || c == '-') {
+      encoded += static_cast<char>(c);
+    } else {
+      encoded += '%';
+      encoded += hex[c >> 4];
+      encoded += hex[c & 15];
+    }
+  }
+  return encoded.size() <= kMaxEncodedName ? encoded : std::string();
+}
+
+std::unique_ptr<SyncStateHolder> CreateSyncState(LPCSTR name, ObjectKind kind,
+                                                 void (*initialise)(SyncState&, const void*),
+                                                 const void* context, bool* existed) {
+  *existed = false;
+  if (!name || !*name) {
+    auto local = std::make_unique<LocalSyncState>();
+    initialise(local->State(), context);
+    local->State().kind = static_cast<uint32_t>(kind);
+    local->State().magic = kSyncStateMagic;
+    return local;
+  }
+  std::string folder, path;
+  if (!ValidName(name, &folder, &path)) return nullptr;
+  FolderLock lock(folder);
+  if (!lock.Held()) return nullptr;
+  return OpenNamed(folder, path, kind, true, initialise, context, existed);
+}
+
+std::unique_ptr<SyncStateHolder> OpenSyncState(LPCSTR name, ObjectKind kind) {
+  if (!name || !*name) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  std::string folder, path;
+  if (!ValidName(name, &folder, &path)) return nullptr;
+  FolderLock lock(folder);
+  if (!lock.Held()) return nullptr;
+  bool existed = false;
+  return OpenNamed(folder, path, kind, false, nullptr, nullptr, &existed);
+}
+
+}  // namespace zrt

@@ -1,0 +1,377 @@
+// Processes: creation, exit codes, termination, and the command line a process was given.
+//
+// Exit codes are 32 bits on Windows but 8 bits in a POSIX exit status. A parent that uses
+// this layer therefore hands its child the write end of a pipe (its number in the private
+// variable ZRT_EXIT_CODE_FD); ExitProcess and TerminateProcess(GetCurrentProcess(), code)
+// write the full code there before the process ends, and the parent takes it when the low
+// byte agrees with the exit status. The command line travels in ZRT_COMMAND_LINE. Both
+// variables are taken out of the environment before any static constructor of the program.
+//
+// A child killed by a signal ends with the exception code Windows gives for that fault:
+//   SIGSEGV, SIGBUS  0xC0000005 (access violation)     SIGILL   0xC000001D (illegal instruction)
+//   SIGFPE           0xC0000094 (integer divide by 0)  SIGTRAP  0x80000003 (breakpoint)
+//   SIGABRT          3 (what the C run-time's abort gives)
+//   SIGINT, SIGTERM, SIGHUP  0xC000013A (ended by Ctrl+C or the session)
+//   SIGKILL and others from outside  1 (what a forced end of the task gives)
+// TerminateProcess itself ends a child with SIGKILL and gives the code it was passed.
+// win32.h before the system headers: its _stat64 fields share names with st_atime macros.
+#include "command_line.h"
+#include "futex.h"
+#include "handles.h"
+#include "paths.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace zrt {
+namespace {
+
+constexpr char kCommandLineVariable[] = "ZRT_COMMAND_LINE";
+constexpr char kExitCodeVariable[] = "ZRT_EXIT_CODE_FD";
+
+// Plain data, set by the start-up constructor below before any dynamic initialisation.
+char* startCommandLine = nullptr;
+int exitCodeFd = -1;
+
+// Only async-signal-safe calls: a crash handler ends the process through here.
+void ReportExitCode(UINT code) {
+  if (exitCodeFd < 0) return;
+  const uint32_t value = code;
+  ssize_t written;
+  do {
+    written = write(exitCodeFd, &value, sizeof value);
+  } while (written < 0 && errno == EINTR);
+}
+
+char* CommandLineFromArguments(int argc, char** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 0; argv && i < argc && argv[i]; ++i)
+    arguments.push_back(i == 0 ? ToWindowsPath(argv[i]) : argv[i]);
+  return strdup(JoinCommandLine(arguments).c_str());
+}
+
+__attribute__((constructor(101))) void TakeStartupVariables(int argc, char** argv, char**) {
+  if (const char* line = getenv(kCommandLineVariable)) {
+    startCommandLine = strdup(line);
+    unsetenv(kCommandLineVariable);
+  } else {
+    startCommandLine = CommandLineFromArguments(argc, argv);
+  }
+  if (const char* number = getenv(kExitCodeVariable)) {
+    char* end = nullptr;
+    const long fd = strtol(number, &end, 10);
+    // Kept from the process's own children, which get pipes of their own.
+    if (end && *end == '\0' && fd > 2 && fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC) == 0)
+      exitCodeFd = static_cast<int>(fd);
+    unsetenv(kExitCodeVariable);
+  }
+}
+
+DWORD ExceptionCodeForSignal(int signalNumber) {
+  switch (signalNumber) {
+    case SIGSEGV:
+    case SIGBUS: return 0xC0000005ul;
+    case SIGILL: return 0xC000001Dul;
+    case SIGFPE: return 0xC0000094ul;
+    case SIGTRAP: return 0x80000003ul;
+    case SIGABRT: return 3;
+    case SIGINT:
+    case SIGTERM:
+    case SIGHUP: return 0xC000013Aul;
+    default: return 1;
+  }
+}
+
+class ProcessObject : public KernelObject {
+ public:
+  ProcessObject(pid_t pid, int exitCodePipe) : pid_(pid), exitCodePipe_(exitCodePipe) {}
+  ~ProcessObject() override { close(exitCodePipe_); }
+
+  std::atomic<uint32_t>* ChangeCounter() override { return &changes_; }
+  Acquisition TryAcquire() override {
+    return finished_.load() ? Acquisition::Acquired : Acquisition::NotSignalled;
+  }
+
+  DWORD ExitCode() const { return finished_.load() ? exitCode_ : STILL_ACTIVE; }
+  pid_t Pid() const { return pid_; }
+
+  // The child is killed only while it has not been reaped, so its pid cannot be another's.
+  bool Terminate(UINT code) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (ended_) return false;
+    if (!terminating_) {
+      terminating_ = true;
+      terminateCode_ = code;
+    }
+    kill(pid_, SIGKILL);
+    return true;
+  }
+
+  // Runs on the child's own reaper thread; waits for this pid only, never for any child.
+  void Reap() {
+    siginfo_t info;
+    while (waitid(P_PID, pid_, &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+    }
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      ended_ = true;
+    }
+    int status = 0;
+    pid_t reaped;
+    do {
+      reaped = waitpid(pid_, &status, 0);
+    } while (reaped < 0 && errno == EINTR);
+    exitCode_ = reaped == pid_ ? CodeFromStatus(status) : 1;
+    finished_.store(true);
+    BumpAndWake(&changes_);
+  }
+
+ private:
+  DWORD CodeFromStatus(int status) {
+    if (WIFSIGNALED(status)) {
+      const int signalNumber = WTERMSIG(status);
+      return signalNumber == SIGKILL && terminating_ ? terminateCode_
+                                                     : ExceptionCodeForSignal(signalNumber);
+    }
+    const DWORD lowByte = WEXITSTATUS(status);
+    uint32_t reported = 0;
+    if (read(exitCodePipe_, &reported, sizeof reported) == sizeof reported &&
+        (reported & 0xFF) == lowByte)
+      return reported;
+    return lowByte;
+  }
+
+  const pid_t pid_;
+  const int exitCodePipe_;
+  std::mutex lock_;
+  bool ended_ = false;
+  bool terminating_ = false;
+  UINT terminateCode_ = 0;
+  std::atomic<uint32_t> changes_{0};
+  std::atomic<bool> finished_{false};
+  DWORD exitCode_ = 0;
+};
+
+// Everything the child needs, prepared before fork: after it only async-signal-safe calls.
+struct LaunchPlan {
+  std::string program;
+  std::string directory;  // empty: the parent's
+  std::vector<std::string> arguments;
+  std::vector<std::string> environment;
+};
+
+bool IsPrivateVariable(const char* entry) {
+  for (const char* name : {kCommandLineVariable, kExitCodeVariable}) {
+    const size_t length = strlen(name);
+    if (strncmp(entry, name, length) == 0 && entry[length] == '=') return true;
+  }
+  return false;
+}
+
+// A Windows environment block: "NAME=value\0...\0\0".
+std::vector<std::string> EnvironmentFrom(const char* block) {
+  std::vector<std::string> entries;
+  if (block) {
+    for (const char* entry = block; *entry; entry += strlen(entry) + 1)
+      if (!IsPrivateVariable(entry)) entries.emplace_back(entry);
+  } else {
+    for (char** entry = environ; entry && *entry; ++entry)
+      if (!IsPrivateVariable(*entry)) entries.emplace_back(*entry);
+  }
+  return entries;
+}
+
+std::string AbsoluteProgramPath(const std::string& program) {
+  if (!program.empty() && program[0] == '/') return program;
+  char here[4096];
+  if (!getcwd(here, sizeof here)) return program;
+  return std::string(here) + "/" + program;
+}
+
+std::vector<char*> PointersTo(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& text : strings) pointers.push_back(&text[0]);
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// What the child reports through the error pipe when it cannot run the program.
+struct ChildFailure {
+  int stage;  // 0: the current directory, 1: exec
+  int error;
+};
+
+[[noreturn]] void RunChild(const LaunchPlan& plan, char* const* argv, char* const* envp,
+                           int errorPipe, int exitCodeWriteEnd) {
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  fcntl(exitCodeWriteEnd, F_SETFD, 0);  // this one end survives exec
+  ChildFailure failure{0, 0};
+  if (plan.directory.empty() || chdir(plan.directory.c_str()) == 0) {
+    execve(plan.program.c_str(), argv, envp);
+    failure.stage = 1;
+  }
+  failure.error = errno;
+  ssize_t ignored = write(errorPipe, &failure, sizeof failure);
+  (void)ignored;
+  _exit(127);
+}
+
+DWORD ErrorForFailure(const ChildFailure& failure) {
+  if (failure.stage == 0) return ERROR_DIRECTORY;
+  if (failure.error == ENOEXEC || failure.error == ELIBBAD) return ERROR_BAD_EXE_FORMAT;
+  return ErrorFromErrno(failure.error);
+}
+
+// Starts the child; the pid, or -1 with the Win32 error set.
+pid_t Launch(LaunchPlan& plan, int* exitCodeReadEnd) {
+  int errorPipe[2], exitPipe[2];
+  if (pipe2(errorPipe, O_CLOEXEC) != 0) {
+    SetLastError(ErrorFromErrno(errno));
+    return -1;
+  }
+  if (pipe2(exitPipe, O_CLOEXEC) != 0) {
+    SetLastError(ErrorFromErrno(errno));
+    close(errorPipe[0]);
+    close(errorPipe[1]);
+    return -1;
+  }
+  plan.environment.push_back(std::string(kExitCodeVariable) + "=" + std::to_string(exitPipe[1]));
+  std::vector<char*> argv = PointersTo(plan.arguments);
+  std::vector<char*> envp = PointersTo(plan.environment);
+  const pid_t pid = fork();
+  if (pid == 0) RunChild(plan, argv.data(), envp.data(), errorPipe[1], exitPipe[1]);
+  const int forkError = errno;
+  close(errorPipe[1]);
+  close(exitPipe[1]);
+  ChildFailure failure{};
+  ssize_t got = pid < 0 ? 0 : -1;
+  while (pid > 0 && (got = read(errorPipe[0], &failure, sizeof failure)) < 0 && errno == EINTR) {
+  }
+  close(errorPipe[0]);
+  if (pid < 0 || got == sizeof failure) {
+    if (pid > 0) {
+      while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }
+    SetLastError(pid < 0 ? ErrorFromErrno(forkError) : ErrorForFailure(failure));
+    close(exitPipe[0]);
+    return -1;
+  }
+  fcntl(exitPipe[0], F_SETFL, O_NONBLOCK);
+  *exitCodeReadEnd = exitPipe[0];
+  return pid;
+}
+
+bool MakePlan(LPCSTR applicationName, LPCSTR commandLine, LPVOID environment,
+              LPCSTR currentDirectory, LaunchPlan* plan) {
+  const std::string line = commandLine ? commandLine : "";
+  // main's arguments are the line's words, as the Windows C run-time splits them: the first
+  // word is argv[0], conventionally but not necessarily the program's name.
+  plan->arguments = SplitCommandLine(line);
+  std::string program;
+  if (applicationName && *applicationName) {
+    program = applicationName;
+  } else if (!plan->arguments.empty()) {
+    program = plan->arguments.front();
+  } else {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  plan->program = AbsoluteProgramPath(ToPosixPath(program.c_str()));
+  if (plan->arguments.empty()) plan->arguments.push_back(plan->program);
+  if (currentDirectory && *currentDirectory) plan->directory = ToPosixPath(currentDirectory);
+  plan->environment = EnvironmentFrom(static_cast<const char*>(environment));
+  plan->environment.push_back(std::string(kCommandLineVariable) + "=" + line);
+  return true;
+}
+
+}  // namespace
+}  // namespace zrt
+
+BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIBUTES,
+                    LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID environment,
+                    LPCSTR currentDirectory, LPSTARTUPINFOA,
+                    LPPROCESS_INFORMATION processInformation) {
+  zrt::LaunchPlan plan;
+  if (!zrt::MakePlan(applicationName, commandLine, environment, currentDirectory, &plan))
+    return FALSE;
+  int exitCodeReadEnd = -1;
+  const pid_t pid = zrt::Launch(plan, &exitCodeReadEnd);
+  if (pid < 0) return FALSE;
+  auto process = std::make_shared<zrt::ProcessObject>(pid, exitCodeReadEnd);
+  std::thread([process] { process->Reap(); }).detach();
+  HANDLE handle = zrt::OpenHandle(process);
+  // The primary thread's handle shows the same end as the process's.
+  HANDLE threadHandle = zrt::OpenHandle(process);
+  if (processInformation) {
+    processInformation->hProcess = handle;
+    processInformation->hThread = threadHandle;
+    processInformation->dwProcessId = static_cast<DWORD>(pid);
+    processInformation->dwThreadId = static_cast<DWORD>(pid);
+  } else {
+    CloseHandle(handle);
+    CloseHandle(threadHandle);
+  }
+  return TRUE;
+}
+
+BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode) {
+  if (!exitCode) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (process == GetCurrentProcess()) {
+    *exitCode = STILL_ACTIVE;
+    return TRUE;
+  }
+  auto object = zrt::ObjectAs<zrt::ProcessObject>(process);
+  if (!object) return FALSE;
+  *exitCode = object->ExitCode();
+  return TRUE;
+}
+
+// For the calling process this is async-signal-safe: crash handlers end the process here.
+BOOL TerminateProcess(HANDLE process, UINT exitCode) {
+  if (process == GetCurrentProcess()) {
+    zrt::ReportExitCode(exitCode);
+    _exit(static_cast<int>(exitCode & 0xFF));
+  }
+  auto object = zrt::ObjectAs<zrt::ProcessObject>(process);
+  if (!object) return FALSE;
+  if (!object->Terminate(exitCode)) {
+    SetLastError(ERROR_ACCESS_DENIED);  // it has already ended
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// Static objects are destroyed as on a return from main, after the code has been reported.
+void ExitProcess(UINT exitCode) {
+  zrt::ReportExitCode(exitCode);
+  exit(static_cast<int>(exitCode & 0xFF));
+}
+
+// The pseudo-handle that means "the calling process", as on Windows.
+HANDLE GetCurrentProcess() { return reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1)); }
+
+DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
+
+LPSTR GetCommandLineA() {
+  static char empty[1] = "";
+  return zrt::startCommandLine ? zrt::startCommandLine : empty;
+}

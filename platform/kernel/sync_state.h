@@ -1,0 +1,48 @@
+// The state of a mutex or an event. A named object keeps it in a file mapped by every process
+// that holds the name, so its layout is fixed and holds only lock-free 32-bit atomics; an
+// unnamed object keeps it in the process's own memory.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "win32.h"
+
+namespace zrt {
+
+enum class ObjectKind : uint32_t { Mutex = 1, Event = 2 };
+
+struct SyncState {
+  std::atomic<uint32_t> changes;     // the change counter waiters sleep on
+  uint32_t magic;                    // kSyncStateMagic once initialised
+  uint32_t kind;                     // ObjectKind
+  uint32_t manualReset;              // events: stays signalled until reset
+  std::atomic<uint32_t> signalled;   // events
+  std::atomic<uint32_t> ownerTid;    // mutexes: the owning thread's system id, 0 when free
+  std::atomic<uint32_t> ownerStart;  // mutexes: the owner's start time, 0 while unknown
+  uint32_t recursion;                // mutexes: touched by the owning thread only
+};
+static_assert(std::atomic<uint32_t>::is_always_lock_free, "shared atomics must be lock-free");
+
+constexpr uint32_t kSyncStateMagic = 0x4F54525Au;  // "ZRTO"
+
+// Owns the memory of one object's state: the process's own, or a named object's mapping.
+class SyncStateHolder {
+ public:
+  virtual ~SyncStateHolder() = default;
+  virtual SyncState& State() = 0;
+};
+
+// Creates the state for CreateMutexA / CreateEventA: an unnamed object for a null or empty
+// name, else the named object, opened when it exists (*existed true). initialise runs only
+// for a new object. Null with the Win32 error set on failure.
+std::unique_ptr<SyncStateHolder> CreateSyncState(LPCSTR name, ObjectKind kind,
+                                                 void (*initialise)(SyncState&, const void*),
+                                                 const void* context, bool* existed);
+
+// Opens an existing named object for OpenMutexA / OpenEventA; ERROR_FILE_NOT_FOUND when no
+// process holds the name.
+std::unique_ptr<SyncStateHolder> OpenSyncState(LPCSTR name, ObjectKind kind);
+
+}  // namespace zrt

@@ -1,0 +1,73 @@
+// Helper program for the process tests. What it does comes from CHILD_ACTION, so that its
+// command line is free for the tests to choose:
+//   exit:<code>            ExitProcess(code)             return:<code>  returns code from main
+//   terminate-self:<code>  TerminateProcess(GetCurrentProcess(), code)
+//   crash-filter:<code>    a SIGSEGV handler that ends the process as a crash handler does,
+//                          with TerminateProcess(GetCurrentProcess(), code), then a SIGSEGV
+//   segv                   writes through a null pointer
+//   raise:<signal number>  raises the signal
+//   hang                   waits for ever
+//   record:<file>          writes the command line, the current directory, and what the
+//                          environment held when the first static constructor ran, then ends
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "win32.h"
+
+namespace {
+
+// What a static constructor of the program sees: the layer's private variables must be gone.
+struct EnvironmentAtStart {
+  std::string privateVariables;
+  EnvironmentAtStart() {
+    for (const char* name : {"ZRT_COMMAND_LINE", "ZRT_EXIT_CODE_FD"})
+      if (getenv(name)) privateVariables += std::string(name) + " ";
+  }
+} environmentAtStart;
+
+UINT crashCode = 0;
+
+void EndAsACrashHandlerDoes(int) { TerminateProcess(GetCurrentProcess(), crashCode); }
+
+UINT Number(const char* text) { return static_cast<UINT>(strtoul(text, nullptr, 0)); }
+
+void Record(const char* file) {
+  FILE* out = fopen(file, "wb");
+  if (!out) ExitProcess(90);
+  char here[4096] = "";
+  if (!getcwd(here, sizeof here)) ExitProcess(91);
+  const char* mark = getenv("CHILD_MARK");
+  fprintf(out, "%s\n%s\n%s\n%s\n", GetCommandLineA(), here,
+          environmentAtStart.privateVariables.c_str(), mark ? mark : "");
+  fclose(out);
+}
+
+}  // namespace
+
+int main() {
+  const char* action = getenv("CHILD_ACTION");
+  if (!action) return 80;
+  const char* colon = strchr(action, ':');
+  const std::string verb = colon ? std::string(action, colon) : std::string(action);
+  const char* argument = colon ? colon + 1 : "";
+  if (verb == "exit") ExitProcess(Number(argument));
+  if (verb == "return") return static_cast<int>(Number(argument));
+  if (verb == "terminate-self") TerminateProcess(GetCurrentProcess(), Number(argument));
+  if (verb == "crash-filter") {
+    crashCode = Number(argument);
+    signal(SIGSEGV, EndAsACrashHandlerDoes);
+  }
+  if (verb == "segv" || verb == "crash-filter") *static_cast<volatile int*>(nullptr) = 1;
+  if (verb == "raise") raise(static_cast<int>(Number(argument)));
+  if (verb == "hang") WaitForSingleObject(CreateEventA(nullptr, TRUE, FALSE, nullptr), INFINITE);
+  if (verb == "record") {
+    Record(argument);
+    ExitProcess(0);
+  }
+  return 81;
+}
