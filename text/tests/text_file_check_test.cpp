@@ -165,7 +165,7 @@ TEST(CheckTextFile, ReportsCutLinesZeroBytesAndByteOrderMark) {
 
 // The tool itself: its exit status and that it names file, line and key.
 std::string RunTextcheck(const std::string& data, int& status) {
-  const std::string dir = ::testing::TempDir();
+  const std::string dir = TEXT_TEST_WORK_DIR "/";
   const std::string input = dir + "textcheck_input.txt", output = dir + "textcheck_output.txt";
   std::ofstream(input, std::ios::binary) << data;
   status = std::system(("\"" TEXTCHECK_PATH "\" \"" + input + "\" 2>\"" + output + "\"").c_str());

@@ -33,7 +33,7 @@ class LoadTextTableTest : public ::testing::Test {
 };
 
 TEST_F(LoadTextTableTest, FailsWithoutTheLibrary) {
-  ASSERT_TRUE(SetCurrentDirectoryA(::testing::TempDir().c_str()));
+  ASSERT_TRUE(SetCurrentDirectoryA(TEXT_FIXTURE_DIR "/none"));
   EXPECT_FALSE(LoadTextTable());
   EXPECT_EQ(g_textTable.size(), 0u);
 }
