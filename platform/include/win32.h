@@ -305,7 +305,8 @@ HMODULE ZrtNextResourceModule(HMODULE previous);
 // Sharing modes follow the Windows rules between all handles of the layer's processes, the
 // caller's own included: an open fails with ERROR_SHARING_VIOLATION when another open handle
 // does not share the access it asks for, or holds an access that it does not share itself.
-// DeleteFileA fails the same way while a handle without FILE_SHARE_DELETE is open. The marks
+// DeleteFileA fails the same way while a handle with data access and without FILE_SHARE_DELETE
+// is open; a handle without data access (access 0) takes no part in sharing. The marks
 // are advisory locks that go with the handle, also when its process is killed; programs that
 // are not built on the layer do not see them. Truncation (CREATE_ALWAYS, TRUNCATE_EXISTING)
 // happens only after the sharing check. CREATE_ALWAYS and OPEN_ALWAYS set ERROR_ALREADY_EXISTS
@@ -361,9 +362,10 @@ BOOL DeleteFileA(LPCSTR fileName);
 // decimal number (or hexadecimal after "0x") with an optional sign up to the first other
 // character, so "abc" gives 0; a missing key or an empty value gives the default.
 //
-// Writing: a null key deletes the section, a null value the key; a value replaced keeps its
-// line and its key's spelling. Line breaks inside a written name or value become blanks, as
-// they could not be read back. All three arguments null "flushes" (writes are never cached).
+// Writing: a null key deletes the section (every part of that name), a null value the key; a
+// value replaced keeps its line and its key's spelling. Line breaks inside a written name or
+// value become blanks, as they could not be read back. All three arguments null "flushes"
+// (writes are never cached).
 
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue,
                                LPSTR returned, DWORD size, LPCSTR fileName);

@@ -146,7 +146,8 @@ int OpenWithDisposition(const std::string& path, int flags, DWORD disposition, b
   }
 }
 
-// A descriptor open for reading on the same file, which the locks need.
+// A descriptor open for reading on the same file, which the locks need. A file that its user
+// may write but not read gets none, and its write-only opens are then not marked.
 int LockDescriptor(int fd, DWORD access) {
   if (access & GENERIC_READ) return fd;
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
