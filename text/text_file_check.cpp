@@ -76,18 +76,19 @@ class Checker {
     if (number == 1 && rawLength >= 3 && std::memcmp(raw, "\xEF\xBB\xBF", 3) == 0)
       Error(number, "", "the file starts with a byte-order mark, which becomes part of the "
                         "first key; save it without one");
+    const std::string key = line.kind == TextLine::Entry ? StoredKey(line) : std::string();
     if (line.cut)
-      Error(number, "", "longer than 1023 characters: the launcher reads only the first 1023");
+      Error(number, key, "longer than 1023 characters: the launcher reads only the first 1023");
     if (line.zeroByte)
-      Error(number, "", "holds a zero byte: the launcher reads the line only up to it");
-    const bool lookslikeComment = LooksLikeIndentedComment(raw, rawLength);
+      Error(number, key, "holds a zero byte: the launcher reads the line only up to it");
+    const bool looksLikeComment = LooksLikeIndentedComment(raw, rawLength);
     switch (line.kind) {
       case TextLine::Comment:
         return;
       case TextLine::NoEquals:
         if (IsBlankLine(raw, rawLength)) return;
         Error(number, "", "malformed line " + Quoted(raw, rawLength) + ": no '='" +
-                              (lookslikeComment ? "; a comment must start with // in the first column"
+                              (looksLikeComment ? "; a comment must start with // in the first column"
                                                 : "; an entry is KEY=text"));
         return;
       case TextLine::EqualsLast:
@@ -96,7 +97,7 @@ class Checker {
                               "after '=' for an empty text)");
         return;
       case TextLine::Entry:
-        CheckEntry(number, line, lookslikeComment);
+        CheckEntry(number, key, line, looksLikeComment);
         return;
     }
   }
@@ -131,8 +132,13 @@ class Checker {
     return i > 0 && i + 1 < length && text[i] == '/' && text[i + 1] == '/';
   }
 
-  void CheckEntry(size_t number, const TextLine& line, bool lookslikeComment) {
-    const std::string key = TrimText(std::string(line.key, line.keyLength).c_str(), true);
+  // The key as the loader stores it.
+  static std::string StoredKey(const TextLine& line) {
+    return TrimText(std::string(line.key, line.keyLength).c_str(), true);
+  }
+
+  void CheckEntry(size_t number, const std::string& key, const TextLine& line,
+                  bool looksLikeComment) {
     auto earlier = seen_.find(key);
     if (earlier != seen_.end())
       Warning(number, key, "defined again: this text replaces the one on line " +
@@ -140,7 +146,7 @@ class Checker {
     seen_[key] = number;
     const MessageKey* known = FindMessageKey(key.data(), key.size());
     if (!known) {
-      Warning(number, key, lookslikeComment
+      Warning(number, key, looksLikeComment
                                ? "not a comment (// must start in the first column) but an "
                                  "entry under a key the launcher never looks up"
                                : "not a key the launcher looks up");
