@@ -107,7 +107,10 @@ void Play(const GameScenario& scenario, const std::string& summary) {
   std::fprintf(stderr, "ZRT.exe: the game is running without a window for %u ms.\n%s\n",
                static_cast<unsigned>(scenario.runMilliseconds), summary.c_str());
   Sleep(scenario.runMilliseconds);
-  std::fprintf(stderr, "ZRT.exe: the game ends with exit code %u.\n", static_cast<unsigned>(scenario.exitCode));
+  if (scenario.crash)
+    std::fprintf(stderr, "ZRT.exe: the game crashes now, as its scenario asks.\n");
+  else
+    std::fprintf(stderr, "ZRT.exe: the game ends with exit code %u.\n", static_cast<unsigned>(scenario.exitCode));
 }
 
 }  // namespace

@@ -144,8 +144,11 @@ BOOL ResetEvent(HANDLE event);
 //
 // On events, mutexes, threads and processes. Time-outs are in milliseconds (INFINITE waits for
 // ever). WaitForMultipleObjects with waitAll FALSE reports WAIT_OBJECT_0 + i for the lowest
-// signalled index i. A wait on a null or closed handle fails with WAIT_FAILED. A waiting thread
-// blocks in the kernel: waits never spin.
+// signalled index i; waitAll TRUE is not offered (WAIT_FAILED, ERROR_INVALID_PARAMETER). A wait
+// on a null, closed or unwaitable handle fails with WAIT_FAILED (ERROR_INVALID_HANDLE). A
+// mutex whose owning thread ended without releasing it is taken with WAIT_ABANDONED + i. A
+// waiting thread blocks in the kernel: waits never spin (a wait on a mutex held by another
+// thread looks at its owner every 200 ms, since a dead owner signals nothing).
 
 #define WAIT_OBJECT_0 0x00000000ul
 #define WAIT_ABANDONED 0x00000080ul
@@ -175,6 +178,7 @@ void DeleteCriticalSection(LPCRITICAL_SECTION section);
 //
 // _beginthreadex returns the thread's handle (0 on failure); the handle is signalled when the
 // thread ends, and GetExitCodeThread gives STILL_ACTIVE until then, the procedure's result after.
+// Thread ids are the system's thread ids. CREATE_SUSPENDED is not offered (0, errno EINVAL).
 
 #define STILL_ACTIVE 259ul
 #define CREATE_SUSPENDED 0x00000004ul
@@ -194,8 +198,17 @@ HANDLE GetCurrentThread();
 // current directory (else the parent's) and the parent's environment. Exit codes are 32 bits:
 // a child that ends through ExitProcess delivers its whole code; TerminateProcess(h, code) makes
 // GetExitCodeProcess give that code; a child killed by a signal gives the matching exception
-// code (SIGSEGV 0xC0000005, SIGILL 0xC000001D, SIGFPE 0xC0000094, ...); STILL_ACTIVE while it
-// runs. Failures set ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_BAD_EXE_FORMAT, ...
+// code (SIGSEGV and SIGBUS 0xC0000005, SIGILL 0xC000001D, SIGFPE 0xC0000094, SIGTRAP
+// 0x80000003, SIGABRT 3, SIGINT/SIGTERM/SIGHUP 0xC000013A, a SIGKILL or other signal from
+// outside 1); STILL_ACTIVE while it runs. Creation fails, as on Windows, when the program
+// cannot be run: ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED (not executable),
+// ERROR_BAD_EXE_FORMAT, ERROR_DIRECTORY (no such current directory). Without an application
+// name the command line's first word is the program. The child's main gets the command line's
+// words as the Windows C run-time splits them. A process not started through CreateProcessA
+// gets a command line built from its arguments, quoted the Windows way, the program first.
+// TerminateProcess(GetCurrentProcess(), code) is async-signal-safe, for crash handlers; like
+// ExitProcess it delivers the whole code, but it runs no clean-up. hThread of a new process is
+// a second handle on the process (it ends with it).
 
 #define STARTF_USESHOWWINDOW 0x00000001ul
 #define SW_HIDE 0

@@ -1,0 +1,109 @@
+#include "LauncherApp.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "MainWnd.h"
+#include "PumpPendingMessages.h"
+#include "text.h"
+
+namespace {
+
+const UINT kWatchdogTickMilliseconds = 2000;
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(LauncherApp, CWinApp)
+  ON_COMMAND(ID_HELP, &CWinApp::OnHelp)
+END_MESSAGE_MAP()
+
+LauncherApp::LauncherApp() : CWinApp(nullptr), launcherMutex_("ZRT_Launcher"), gameLauncher_("ZRT_Watchdog") {}
+
+BOOL LauncherApp::InitInstance() {
+  if (!LoadTexts()) return FALSE;
+  TakeTitle();
+  EnterOwnFolder();
+  CreateMainWindow();
+  // The splash window (bitmap 5000, the title as its text) is constructed here as a local
+  // object and pumped once after CWinApp::InitInstance, so that it stays up through the
+  // checks, the detection and the wait for the game; it has not been built yet.
+  CWinApp::InitInstance();
+  if (RefuseWhenAlreadyRunning()) return FALSE;
+  // Hardware detection comes here: the detection library is loaded and run, and its verdict
+  // decides whether the game is launched; it has not been built yet.
+  return StartGame() ? TRUE : FALSE;
+}
+
+bool LauncherApp::LoadTexts() {
+  if (LoadTextTable()) return true;
+  // No localised text exists yet, and the caption is still the framework's default name.
+  AfxMessageBox("Unable to load resource file", MB_OK, 0);
+  return false;
+}
+
+void LauncherApp::TakeTitle() {
+  std::string title = LookupText("STR_ZRT_TITLE");
+  std::free(const_cast<char*>(m_pszAppName));
+  m_pszAppName = _strdup(title.c_str());
+}
+
+// Every relative file name from here on (the game, its error file, the detection logs,
+// "Hardware.ini") is taken from the launcher's own folder.
+void LauncherApp::EnterOwnFolder() {
+  char path[MAX_PATH] = "";
+  GetModuleFileNameA(GetModuleHandleA(nullptr), path, MAX_PATH);
+  path[MAX_PATH - 1] = '\0';
+  char* lastSeparator = std::strrchr(path, '\\');
+  if (lastSeparator == nullptr) return;
+  *lastSeparator = '\0';
+  SetCurrentDirectoryA(path);
+}
+
+// Style 0: the framework adds WS_CHILD, and WS_VISIBLE is never set.
+void LauncherApp::CreateMainWindow() {
+  MainWnd* window = new MainWnd;
+  m_pMainWnd = window;
+  RECT rect = {0, 0, 2, 2};
+  if (window->Create(AfxRegisterWndClass(0), m_pszAppName, 0, rect,
+                     CWnd::FromHandle(GetDesktopWindow()), 1)) {
+    return;
+  }
+  // A window that was never created sends no WM_NCDESTROY, so nothing else would free the
+  // object; the launcher goes on without a window to bring forward.
+  m_pMainWnd = nullptr;
+  delete window;
+}
+
+bool LauncherApp::RefuseWhenAlreadyRunning() {
+  if (launcherMutex_.AlreadyExisted()) {
+    AfxMessageBox(LookupText("STR_ALREADY_RUNNING").c_str(), MB_OK, 0);
+    return true;
+  }
+  // Only a probe: the game holds "ZRT_Game" while it runs.
+  NamedMutex gameMutex("ZRT_Game");
+  if (gameMutex.AlreadyExisted()) {
+    AfxMessageBox(LookupText("STR_GAME_ALREADY_RUNNING").c_str(), MB_OK, 0);
+    return true;
+  }
+  return false;
+}
+
+bool LauncherApp::StartGame() {
+  if (!gameLauncher_.Launch()) return false;
+  // No window, no callback: WM_TIMER comes to the main thread's queue every 2 s.
+  SetTimer(nullptr, 0, kWatchdogTickMilliseconds, nullptr);
+  return true;
+}
+
+BOOL LauncherApp::PreTranslateMessage(MSG* msg) {
+  if (msg->message == WM_TIMER && !gameLauncher_.CheckWatchdog()) PostQuitMessage(0);
+  return CWinThread::PreTranslateMessage(msg);
+}
+
+int LauncherApp::ExitInstance() {
+  // The detection library, when it is still held, is released here first.
+  if (m_pMainWnd != nullptr) m_pMainWnd->DestroyWindow();  // MainWnd deletes itself
+  UnloadResourceLibrary();
+  return CWinApp::ExitInstance();
+}

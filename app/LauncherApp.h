@@ -1,0 +1,31 @@
+// LauncherApp: the application object. It holds "ZRT_Launcher" from its construction to the
+// end of the process, runs start-up on the main thread, starts the game, and then stays in the
+// framework's message loop, invisible, until the game's end has been reported.
+#pragma once
+
+#include "GameLauncher.h"
+#include "NamedMutex.h"
+#include "framework.h"
+
+class LauncherApp : public CWinApp {
+ public:
+  LauncherApp();
+
+  BOOL InitInstance() override;
+  // Every WM_TIMER that passes the main thread's filter is a watchdog tick.
+  BOOL PreTranslateMessage(MSG* msg) override;
+  int ExitInstance() override;
+
+ private:
+  bool LoadTexts();
+  void TakeTitle();
+  void EnterOwnFolder();
+  void CreateMainWindow();
+  bool RefuseWhenAlreadyRunning();
+  bool StartGame();
+
+  NamedMutex launcherMutex_;
+  GameLauncher gameLauncher_;
+
+  DECLARE_MESSAGE_MAP()
+};

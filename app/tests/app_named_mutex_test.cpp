@@ -1,0 +1,57 @@
+// NamedMutex: whether the name already existed, and that closing gives the name back.
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "NamedMutex.h"
+
+// After the platform headers: <sys/stat.h>, which GoogleTest includes, defines st_atime.
+#include <gtest/gtest.h>
+
+namespace {
+
+class NamedMutexTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zrt-mutex-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    objects_ = pattern;
+    ASSERT_EQ(setenv("ZRT_OBJECTS_DIR", objects_.c_str(), 1), 0);  // a namespace of our own
+  }
+  void TearDown() override { std::filesystem::remove_all(objects_); }
+
+  std::string objects_;
+};
+
+TEST_F(NamedMutexTest, SaysWhetherTheNameExistedWhileAnyHolderLives) {
+  auto first = std::make_unique<NamedMutex>("ZRT_Launcher");
+  EXPECT_FALSE(first->AlreadyExisted());
+  {
+    NamedMutex second("ZRT_Launcher");
+    EXPECT_TRUE(second.AlreadyExisted());
+    NamedMutex other("ZRT_Game");
+    EXPECT_FALSE(other.AlreadyExisted());
+  }
+  first.reset();
+  NamedMutex again("ZRT_Launcher");
+  EXPECT_FALSE(again.AlreadyExisted());
+}
+
+TEST_F(NamedMutexTest, CloseGivesTheNameBackAtOnce) {
+  NamedMutex probe("ZRT_Game");
+  probe.Close();
+  probe.Close();  // a second close does nothing
+  NamedMutex later("ZRT_Game");
+  EXPECT_FALSE(later.AlreadyExisted());
+}
+
+TEST_F(NamedMutexTest, AFailedCreationCountsAsFree) {
+  HANDLE event = CreateEventA(nullptr, TRUE, FALSE, "ZRT_Taken_By_An_Event");
+  ASSERT_NE(event, nullptr);
+  NamedMutex clash("ZRT_Taken_By_An_Event");  // the name belongs to another kind of object
+  EXPECT_FALSE(clash.AlreadyExisted());
+  CloseHandle(event);
+}
+
+}  // namespace

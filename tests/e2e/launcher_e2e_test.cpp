@@ -1,0 +1,185 @@
+// The staged launcher with its peers, end to end and unattended: single instance, missing
+// pieces, the game's command line and folder, the report of the game's end, and the watchdog.
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include "InstallFolder.h"
+#include "LaunchToken.h"
+#include "win32.h"
+
+// After the platform headers: <sys/stat.h>, which GoogleTest includes, defines st_atime.
+#include <gtest/gtest.h>
+
+namespace {
+
+// A text as a box shows it when its caller passes no arguments: "%%" is one percent sign.
+std::string Shown(const std::string& key) {
+  std::string text = LibraryText(key), shown;
+  for (size_t i = 0; i < text.size(); ++i) {
+    shown += text[i];
+    if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == '%') ++i;
+  }
+  return shown;
+}
+
+std::string WithSupport(const std::string& key) { return Shown(key) + "\n" + Shown("STR_CONTACT_SUPPORT"); }
+
+std::string SystemText(DWORD code) {
+  char text[512] = "";
+  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+                 GetSystemDefaultLangID(), text, 511, nullptr);
+  return text;
+}
+
+bool NameExists(const char* name) {
+  HANDLE probe = CreateMutexA(nullptr, FALSE, name);
+  bool existed = probe != nullptr && GetLastError() == ERROR_ALREADY_EXISTS;
+  if (probe != nullptr) CloseHandle(probe);
+  return existed;
+}
+
+bool IsSignalled(HANDLE event) { return WaitForSingleObject(event, 0) == WAIT_OBJECT_0; }
+
+void ExpectOneBox(const InstallFolder& folder, const std::string& text) {
+  std::vector<nlohmann::json> boxes = folder.MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0]["text"], text);
+  EXPECT_EQ(boxes[0]["buttons"], "OK");
+  EXPECT_EQ(boxes[0]["caption"], Shown("STR_ZRT_TITLE"));
+}
+
+TEST(LauncherStartUp, SecondLauncherSaysSoStartsNothingAndLeavesBothEvents) {
+  for (bool heartbeatSet : {false, true}) {
+    InstallFolder folder;
+    // This test process plays the running launcher: it holds the name and both events.
+    HANDLE running = CreateMutexA(nullptr, TRUE, "ZRT_Launcher");
+    HANDLE heartbeat = CreateEventA(nullptr, TRUE, heartbeatSet, "ZRT_Watchdog");
+    HANDLE pause = CreateEventA(nullptr, TRUE, !heartbeatSet, "ZRT_Watchdog_PAUSE");
+    ProgramRun run = folder.RunLauncher("");
+    ExpectOneBox(folder, Shown("STR_ALREADY_RUNNING"));
+    EXPECT_FALSE(folder.HasRecord()) << "a game was started";
+    EXPECT_EQ(IsSignalled(heartbeat), heartbeatSet);
+    EXPECT_EQ(IsSignalled(pause), !heartbeatSet);
+    EXPECT_FALSE(NameExists("ZRT_Game"));
+    EXPECT_GE(run.status, 0) << "the launcher did not end";
+    for (HANDLE handle : {pause, heartbeat, running}) CloseHandle(handle);
+  }
+}
+
+TEST(LauncherStartUp, GameRunningWithoutLauncherIsRefusedAndLeavesNoHandle) {
+  InstallFolder folder;
+  int game = folder.StartGame("token=ignore;run=120000");
+  ASSERT_TRUE(folder.WaitForRecord(20000));
+  for (int i = 0; i < 2000 && !NameExists("ZRT_Game"); ++i) Sleep(10);
+  ASSERT_TRUE(NameExists("ZRT_Game"));
+  folder.ClearRecord();
+
+  ProgramRun run = folder.RunLauncher("");
+  ExpectOneBox(folder, Shown("STR_GAME_ALREADY_RUNNING"));
+  EXPECT_FALSE(folder.HasRecord()) << "a second game was started";
+  EXPECT_GE(run.status, 0);
+  kill(game, SIGKILL);
+  waitpid(game, nullptr, 0);
+  EXPECT_FALSE(NameExists("ZRT_Game")) << "a handle of \"ZRT_Game\" outlived its holders";
+}
+
+TEST(LauncherStartUp, MissingResourceLibraryShowsTheFixedEnglishBox) {
+  InstallFolder folder;
+  folder.Remove("ZRTLauncherRes.dll");
+  ProgramRun run = folder.RunLauncher("");
+  std::vector<nlohmann::json> boxes = folder.MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0]["text"], "Unable to load resource file");
+  EXPECT_NE(boxes[0]["caption"], Shown("STR_ZRT_TITLE"));
+  EXPECT_FALSE(folder.HasRecord());
+  EXPECT_GE(run.status, 0);
+}
+
+TEST(LauncherStartUp, MissingGameShowsTheSystemTextOfFileNotFound) {
+  InstallFolder folder;
+  folder.Remove("ZRT.exe");
+  ProgramRun run = folder.RunLauncher("");
+  char expected[2048];
+  std::snprintf(expected, sizeof expected, LibraryText("STR_CANNOT_LAUNCH_GAME").c_str(),
+                SystemText(ERROR_FILE_NOT_FOUND).c_str());
+  ExpectOneBox(folder, expected);
+  EXPECT_NE(SystemText(ERROR_FILE_NOT_FOUND), "");
+  EXPECT_GE(run.status, 0);
+  EXPECT_LT(run.milliseconds, 20000);
+}
+
+TEST(GameLaunch, GameGetsTheTokenAloneAndTheLauncherFolder) {
+  InstallFolder folder;
+  ProgramRun run = folder.RunLauncher("run=0");
+  ASSERT_TRUE(folder.HasRecord());
+  nlohmann::json record = folder.Record();
+  EXPECT_EQ(record["commandLine"], ZRT_LAUNCH_TOKEN);
+  EXPECT_EQ(record["cwd"], folder.Path());
+  EXPECT_EQ(record["pausedAtStart"], true) << "supervision must begin paused";
+  EXPECT_TRUE(folder.MessageBoxes().empty());
+  EXPECT_GE(run.status, 0);
+}
+
+struct GameEnd {
+  const char* name;
+  const char* scenario;
+  std::string (*text)();  // the expected box text; null: no box
+};
+
+class GameEndTest : public ::testing::TestWithParam<GameEnd> {};
+
+TEST_P(GameEndTest, ReportsTheEndAndEndsAtTheNextTick) {
+  const int runMs = 1000;
+  InstallFolder folder;
+  ProgramRun run = folder.RunLauncher(std::string("run=1000;") + GetParam().scenario);
+  ASSERT_GE(run.status, 0) << "the launcher did not end";
+  ASSERT_GE(run.recordSeenAt, 0) << "the game did not start";
+  std::vector<nlohmann::json> boxes = folder.MessageBoxes();
+  if (GetParam().text == nullptr) {
+    EXPECT_TRUE(boxes.empty()) << boxes[0].dump();
+    // The timer ticks every 2 s: the end comes at the first tick after the game's end.
+    double afterGameEnd = run.milliseconds - run.recordSeenAt - runMs;
+    EXPECT_LT(afterGameEnd, 4500) << "the launcher lingered after the game's end";
+  } else {
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0]["text"], GetParam().text());
+    EXPECT_EQ(boxes[0]["caption"], Shown("STR_ZRT_TITLE"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ExitCodesAndErrorFiles, GameEndTest,
+    ::testing::Values(
+        GameEnd{"ExitZero", "exit=0", nullptr},
+        GameEnd{"ExitOne", "exit=1", [] { return Shown("STR_GAME_KILLED"); }},
+        GameEnd{"ErrorFile1001", "exit=0;errorfile=e9030000",
+                [] { return WithSupport("ZRT_ERROR_NO_DISPLAY_MODE"); }},
+        GameEnd{"CrashWithErrorFileZero", "crash;errorfile=00000000", nullptr},
+        GameEnd{"CrashWithoutErrorFile", "crash", [] { return WithSupport("STR_GAME_CRASHED"); }},
+        // 0x3FF with one byte 0xE9 over its low byte is 1001; read as a whole code it is 233
+        GameEnd{"ShortErrorFileOverlaysLowByte", "exit=0x3ff;errorfile=e9",
+                [] { return WithSupport("ZRT_ERROR_NO_DISPLAY_MODE"); }}),
+    [](const ::testing::TestParamInfo<GameEnd>& info) { return std::string(info.param.name); });
+
+// The two runs below take a minute each, which is the behaviour under test; ctest runs them
+// side by side.
+TEST(Watchdog, SilentGameIsTerminatedAfterSixtySecondsAndReported) {
+  InstallFolder folder;
+  ProgramRun run = folder.RunLauncher("heartbeat=none;run=180000", 170000);
+  ASSERT_GE(run.status, 0) << "the silent game was not terminated";
+  ExpectOneBox(folder, WithSupport("STR_GAME_TIMEOUT"));
+  EXPECT_GE(run.milliseconds - run.recordSeenAt, 60000);
+}
+
+TEST(Watchdog, PausedGameIsLeftAlone) {
+  InstallFolder folder;
+  ProgramRun run = folder.RunLauncher("pause=keep;heartbeat=none;run=68000", 170000);
+  ASSERT_GE(run.status, 0);
+  EXPECT_TRUE(folder.MessageBoxes().empty()) << folder.MessageBoxes()[0].dump();
+  EXPECT_GE(run.milliseconds - run.recordSeenAt, 68000);
+}
+
+}  // namespace
