@@ -115,8 +115,13 @@ void SetLastError(DWORD error);
 // it; a process that dies, even by SIGKILL, releases its handles, so no stale name survives.
 // Creation is atomic across processes: of two that create one name at once, exactly one sees a
 // new object and the other opens it with ERROR_ALREADY_EXISTS. Creating an existing event opens
-// it and keeps its state. Mutexes and events share one namespace; an unnamed object (null
-// name) belongs to the calling process alone.
+// it and keeps its state. Mutexes and events share one namespace (a name of the other kind
+// fails with ERROR_INVALID_HANDLE); an unnamed object (null or empty name) belongs to the
+// calling process alone. Names are case-sensitive; every byte but letters, digits, '_' and '-'
+// is encoded in the object's file name, and a name whose encoded form passes the system's
+// 255-byte file-name limit fails with ERROR_FILENAME_EXCED_RANGE. Opening a name that nobody
+// holds fails with ERROR_FILE_NOT_FOUND. Only the creator of a new mutex gets the initial
+// ownership; ReleaseMutex by a thread that does not own it fails with ERROR_NOT_OWNER.
 
 struct SECURITY_ATTRIBUTES {
   DWORD nLength;

@@ -27,6 +27,7 @@ class ChildApp : public CWinApp {
     if (std::strcmp(scenario, "boxes") == 0) return ShowBoxes();
     if (std::strcmp(scenario, "thread-box") == 0) return StartThreadBox();
     if (std::strcmp(scenario, "tick-in-box") == 0) return TickInBox();
+    if (std::strcmp(scenario, "idle") == 0) return StartIdleRun();
     if (std::strcmp(scenario, "main-window") == 0) CreateHiddenMainWindow();
     return FALSE;
   }
@@ -34,6 +35,7 @@ class ChildApp : public CWinApp {
   BOOL PreTranslateMessage(MSG* msg) override {
     if (msg->message == WM_TIMER) {
       std::fprintf(stderr, "tick\n");
+      if (idleTicksLeft > 0 && --idleTicksLeft == 0) PostQuitMessage(0);
       if (threadAnswer != 0) {
         std::printf("thread answer %d\n", threadAnswer.load());
         std::fflush(stdout);
@@ -76,6 +78,18 @@ class ChildApp : public CWinApp {
     SetTimer(nullptr, 0, 50, nullptr);
     return TRUE;
   }
+
+  // The launcher's supervision loop without a game: a 2000 ms timer for a number of ticks
+  // (ZRT_TEST_UI_IDLE_TICKS), to measure what an idle message loop costs.
+  BOOL StartIdleRun() {
+    CreateHiddenMainWindow();
+    const char* ticks = std::getenv("ZRT_TEST_UI_IDLE_TICKS");
+    idleTicksLeft = ticks ? std::atoi(ticks) : 5;
+    SetTimer(nullptr, 0, 2000, nullptr);
+    return TRUE;
+  }
+
+  int idleTicksLeft = 0;
 
   BOOL TickInBox() {
     SetTimer(nullptr, 0, 100, nullptr);

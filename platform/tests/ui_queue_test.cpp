@@ -213,6 +213,8 @@ TEST(Framework, DestroyWindowEndsWithPostNcDestroyAndClearsTheMainWindow) {
   EXPECT_EQ(nullptr, theApp.m_pMainWnd);
   EXPECT_FALSE(IsWindow(window));
   EXPECT_EQ(nullptr, CWnd::FromHandle(window));
+  EXPECT_FALSE(PostMessageA(window, WM_APP, 0, 0));
+  EXPECT_EQ(ERROR_INVALID_WINDOW_HANDLE, GetLastError());
 }
 
 TEST(Framework, RefusedCreationLeavesNoWindow) {

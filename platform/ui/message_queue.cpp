@@ -333,8 +333,11 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     CurrentQueue().Post(msg);  // a null window posts to the calling thread, as on Windows
     return TRUE;
   }
-  // Windows live on the main thread; whether the handle is still valid is checked when the
-  // message is dispatched, since records may only be read there.
+  // Windows live on the main thread, so their messages go to its queue.
+  if (!IsWindow(window)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
   zrt::ui::MainQueue().Post(msg);
   return TRUE;
 }
