@@ -273,7 +273,8 @@ LPSTR GetCommandLineA();
 // framework on Windows. GetModuleHandleA(NULL) is the executable.
 //
 // The first file found in that order is the one taken: a file that is not a library of this
-// machine gives ERROR_BAD_EXE_FORMAT, no file ERROR_MOD_NOT_FOUND. A name with a folder in it is
+// machine gives ERROR_BAD_EXE_FORMAT, one that may not be read ERROR_ACCESS_DENIED, no file (or a
+// missing library it depends on) ERROR_MOD_NOT_FOUND. A name with a folder in it is
 // taken as it is. Loading a file that is already loaded gives its handle again and counts one
 // more reference; FreeLibrary unloads it (and removes it from the resource search) with the
 // last. GetProcAddress finds the module's own exports by name only (ELF has no ordinals), never

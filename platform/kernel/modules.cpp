@@ -142,6 +142,10 @@ HMODULE ModuleRegistry::Load(const std::vector<std::string>& candidates) {
 }
 
 HMODULE ModuleRegistry::Open(const std::string& path, const struct stat& info) {
+  if (access(path.c_str(), R_OK) != 0) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
   void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!library) {
     // The file is there but the loader refused it: not a library of this machine, or one of

@@ -216,13 +216,18 @@ TEST_F(Profile, WritersOfTwoProcessesLoseNoEdit) {
   EXPECT_EQ(found, 200);
 }
 
-TEST_F(Profile, ARewrittenFileKeepsItsPermissions) {
+TEST_F(Profile, ARewrittenFileKeepsItsPermissionsAndLinks) {
   WriteText("[A]\r\nk=1\r\n");
   ASSERT_EQ(chmod(path_.c_str(), 0640), 0);
-  ASSERT_TRUE(WritePrivateProfileStringA("A", "k", "2", path_.c_str()));
+  const std::string link = folder_ + "/Link.ini";
+  ASSERT_EQ(symlink(path_.c_str(), link.c_str()), 0);
+  ASSERT_TRUE(WritePrivateProfileStringA("A", "k", "2", link.c_str()));
   struct stat info;
+  ASSERT_EQ(lstat(link.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link is written through, not replaced";
   ASSERT_EQ(stat(path_.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
+  EXPECT_EQ(ReadText(), "[A]\r\nk=2\r\n");
 }
 
 }  // namespace
