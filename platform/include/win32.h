@@ -379,7 +379,8 @@ BOOL DeleteFileA(LPCSTR fileName);
 // neither a section nor a key=value line are kept by writes and never match. The first of
 // several sections of one name is the one read and written. GetPrivateProfileIntA reads a
 // decimal number (or hexadecimal after "0x") with an optional sign up to the first other
-// character, so "abc" gives 0; a missing key or an empty value gives the default.
+// character, so "abc" gives 0 and, as documented, a value below zero gives 0; a missing key or
+// an empty value gives the default.
 //
 // Writing: a null key deletes the section (every part of that name), a null value the key; a
 // value replaced keeps its line and its key's spelling. Line breaks inside a written name or

@@ -194,7 +194,8 @@ bool ReadValue(LPCSTR section, LPCSTR key, LPCSTR fileName, std::string& value) 
 }
 
 // Decimal, or hexadecimal after "0x", with an optional sign; parsing stops at the first
-// character that is not a digit. Values wrap to 32 bits.
+// character that is not a digit. A value below zero gives zero, as the function is documented
+// to do; others wrap to 32 bits.
 UINT ParseProfileInt(const std::string& text) {
   size_t i = 0;
   const bool negative = i < text.size() && text[i] == '-';
@@ -214,7 +215,7 @@ UINT ParseProfileInt(const std::string& text) {
     else break;
     value = value * base + digit;
   }
-  return negative ? 0u - value : value;
+  return negative ? 0u : value;
 }
 
 }  // namespace

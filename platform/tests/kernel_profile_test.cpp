@@ -175,7 +175,7 @@ TEST_F(Profile, IntegersAreReadAsWindowsReadsThem) {
   struct Case {
     const char* key;
     UINT value;
-  } cases[] = {{"plain", 42},  {"blanks", 7},  {"negative", static_cast<UINT>(-3)},
+  } cases[] = {{"plain", 42},  {"blanks", 7},  {"negative", 0},
                {"hex", 31},    {"trail", 12},  {"word", 0},
                {"empty", 99},  {"quoted", 5},  {"missing", 99}};
   for (const Case& c : cases)
