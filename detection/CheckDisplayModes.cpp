@@ -1,0 +1,35 @@
+// CheckDisplayModes: the distinct display modes of at least 640 x 480 at 16 bits per pixel,
+// in the order in which detection lists them.
+#include <cstdio>
+
+#include "detection/LauncherInterpreter.h"
+#include "text/text.h"
+
+namespace {
+
+const uint32_t kMinWidth = 640;
+const uint32_t kMinHeight = 480;
+const uint32_t kMinBitsPerPixel = 16;
+
+}  // namespace
+
+void LauncherInterpreter::CheckDisplayModes(Detection::DetectionResults& results) {
+  const unsigned count = results.GetCount(HalKey("modes"));
+  for (unsigned i = 0; i < count; ++i) {
+    const uint32_t width = static_cast<uint32_t>(results.GetInt(HalKey("modes/width"), i));
+    const uint32_t height = static_cast<uint32_t>(results.GetInt(HalKey("modes/height"), i));
+    const uint32_t bpp = static_cast<uint32_t>(results.GetInt(HalKey("modes/bpp"), i));
+    if (width >= kMinWidth && height >= kMinHeight && bpp >= kMinBitsPerPixel) {
+      AppendDisplayMode(width, height, bpp);
+    }
+  }
+  if (m_resolutions.empty()) AppendProblem(LookupText("STR_UNSUPPORTED_RESOLUTIONS"));
+}
+
+void LauncherInterpreter::AppendDisplayMode(uint32_t width, uint32_t height,
+                                            uint32_t bitsPerPixel) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%d,%d,%d", static_cast<int>(width), static_cast<int>(height),
+                static_cast<int>(bitsPerPixel));
+  if (m_seenModes.insert(text).second) m_resolutions.push_back(text);
+}

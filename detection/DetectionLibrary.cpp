@@ -1,0 +1,135 @@
+#include "detection/DetectionLibrary.h"
+
+#include <exception>
+
+#include "detection/LauncherInterpreter.h"
+#include "framework.h"
+#include "text/text.h"
+
+namespace {
+
+DetectionLibrary* g_detectionLibrary = nullptr;
+
+const char kLibraryName[] = "HwSurvey.dll";
+const char kLogFileName[] = "Detection.log";
+const char kResultFileName[] = "Detection.db";
+
+// A text file opened for writing, truncated, closed on destruction. Line feeds are written as
+// CR LF, as a text-mode file does on this platform.
+class TextFileWriter {
+ public:
+  explicit TextFileWriter(const char* fileName)
+      : m_file(CreateFileA(fileName, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  ~TextFileWriter() {
+    if (IsOpen()) CloseHandle(m_file);
+  }
+  TextFileWriter(const TextFileWriter&) = delete;
+  TextFileWriter& operator=(const TextFileWriter&) = delete;
+
+  bool IsOpen() const { return m_file != INVALID_HANDLE_VALUE && m_file != nullptr; }
+
+  void Write(const std::string& text) {
+    std::string translated;
+    translated.reserve(text.size() + text.size() / 16);
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+      translated.append(text, start, end - start).append("\r\n");
+    }
+    translated.append(text, start, std::string::npos);
+    DWORD written = 0;
+    WriteFile(m_file, translated.data(), static_cast<DWORD>(translated.size()), &written, nullptr);
+  }
+
+ private:
+  HANDLE m_file;
+};
+
+// An export of the library as the function type it has.
+template <typename Function>
+Function ExportOf(HMODULE module, const char* name) {
+  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+}  // namespace
+
+DetectionLibrary::DetectionLibrary() : m_descriptor(new LauncherInterpreterDesc) {
+  g_detectionLibrary = this;
+}
+
+DetectionLibrary::~DetectionLibrary() {
+  if (m_releaseApplication) m_releaseApplication(&m_application);
+  if (m_module) FreeLibrary(m_module);
+  m_descriptor.reset();  // deletes the interpreter, after the library is gone
+  if (g_detectionLibrary == this) g_detectionLibrary = nullptr;
+}
+
+DetectionLibrary* DetectionLibrary::Current() { return g_detectionLibrary; }
+
+void DetectionLibrary::InterpretationStarted() {
+  m_interpretationStarted = true;
+  m_launchPermission = true;
+}
+
+bool DetectionLibrary::Load() {
+  m_module = LoadLibraryA(kLibraryName);
+  if (!m_module) return false;
+  const auto create = ExportOf<CreateApplicationProc>(m_module, "CreateApplication");
+  if (!create) return false;
+  m_releaseApplication = ExportOf<ReleaseApplicationProc>(m_module, "ReleaseApplication");
+  if (!m_releaseApplication) return false;
+  try {
+    create(&m_application);
+  } catch (...) {
+    m_application = nullptr;
+  }
+  // A library that made no application cannot run: treated like one that failed to load.
+  return m_application != nullptr;
+}
+
+bool DetectionLibrary::RunDetection() {
+  if (!m_application) return false;
+  try {
+    Detect();
+  } catch (const Detection::DetectionFailedException& failure) {
+    return AskLaunchAnyway(failure.description.c_str());
+  } catch (const Detection::ResultNotFoundException& missing) {
+    // A key missing outside the checks (the adapter's identity): the results cannot be
+    // judged, and "Hardware.ini" is left as it was rather than rebuilt from them.
+    return AskLaunchAnyway(LookupText("STR_DETECT_KEY_MISSING", missing.key.c_str()));
+  } catch (const std::exception& error) {
+    return AskLaunchAnyway(error.what());
+  } catch (...) {
+    return AskLaunchAnyway("");
+  }
+  return m_launchPermission;
+}
+
+void DetectionLibrary::Detect() {
+  m_application->SetLogFile(kLogFileName);
+  m_application->Prepare();
+  m_application->AddInterpreter(m_descriptor.get());
+  m_application->Run();
+  WriteDetectionDb();
+}
+
+void DetectionLibrary::WriteDetectionDb() {
+  TextFileWriter file(kResultFileName);
+  if (!file.IsOpen()) return;
+  file.Write(m_application->DumpResults().c_str());
+  const LauncherInterpreter* interpreter = Interpreter();
+  if (interpreter && !interpreter->UserErrors().empty()) {
+    file.Write("\n--------- BEGIN User Errors : -----------\n");
+    file.Write(interpreter->UserErrors());
+    file.Write("\n--------- END User Errors : -----------\n");
+  }
+}
+
+bool DetectionLibrary::AskLaunchAnyway(const std::string& failure) {
+  const std::string text = std::string(LookupText("STR_DETECT_ERROR", failure.c_str())) + "\n" +
+                           std::string(LookupText("STR_ASK_LAUNCH_GAME_ANYWAY"));
+  if (AfxMessageBox(text.c_str(), MB_YESNO) == IDNO) return false;
+  // The player chose to launch anyway; a decline made earlier in the dialog still stands.
+  if (!m_interpretationStarted) m_launchPermission = true;
+  return m_launchPermission;
+}

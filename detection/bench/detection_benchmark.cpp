@@ -1,0 +1,107 @@
+// detection_benchmark: the time of whole detection runs, from loading HwSurvey.dll to
+// "Hardware.ini" written, on generated results files with 4 adapters and a growing number of
+// display modes per adapter. Prints figures; it is no test and asserts nothing.
+//
+//   detection_benchmark [folder with HwSurvey.dll]     (default: the staged install folder)
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "detection/DetectionLibrary.h"
+#include "win32.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const int kAdapters = 4;
+const int kRunsPerSize = 9;
+
+// A machine that meets every requirement, with 'modes' display modes on every adapter, about
+// one in ten of them listed twice (as refresh rates repeat a mode).
+void WriteResults(const fs::path& file, int modes) {
+  std::ofstream out(file);
+  out << "system/cpu/id = 10\nsystem/cpu/modelname = Pentium 4\nsystem/cpu/frequency = 2800\n"
+         "system/os/id = 2\nsystem/os/type = 5\nsystem/os = Windows XP\n"
+         "system/mem/physical = 536346624\ndirectx/installed = true\n"
+         "directx/version/major = 9\ndirectx/version/minor = 0\n"
+      << "directx/numd3dadapters = " << kAdapters << "\n";
+  const unsigned vendors[kAdapters] = {0x8086, 0x1002, 0x10DE, 0x102B};
+  for (int a = 0; a < kAdapters; ++a) {
+    const std::string key = "directx/d3dadapter/" + std::to_string(a) + "/";
+    out << key << "vendorid = " << vendors[a] << "\n" << key << "deviceid = " << 0x4E48 + a
+        << "\n" << key << "revision = 1\n" << key << "subsysid = 0\n" << key
+        << "description = Adapter " << a << "\n" << key << "caps/devicetype = 1\n"
+        << key << "caps/devcaps = 0x001BBEF0\n" << key << "caps/devcaps2 = 0x51\n"
+        << key << "caps/texturecaps = 0x0001ECC5\n" << key << "caps/rastercaps = 0x07310191\n"
+        << key << "caps/caps2 = 0xE0020000\n" << key << "caps/maxsimultaneoustextures = 8\n"
+        << key << "caps/maxstreams = 16\n" << key << "caps/maxvertexshaderconst = 256\n"
+        << key << "caps/pixelshaderversion = 0xFFFF0200\n"
+        << key << "caps/vertexshaderversion = 0xFFFE0200\n"
+        << key << "caps/presentationintervals = 0x8000000F\n";
+    for (const char* pair : {"23/23", "22/21"}) out << key << "checkdevicetype/1/" << pair << " = true\n";
+    for (int adapterFormat : {23, 22}) {
+      const std::pair<int, int> usages[] = {{1, 3}, {2, 1}, {0, 3}};
+      for (const auto& usage : usages) {
+        for (int format : {21, 22, 23, 24, 25, 41, 71, 75, 77, 80, 827611204, 861165636, 894720068}) {
+          out << key << "checkdeviceformat/1/" << adapterFormat << "/" << usage.first << "/"
+              << usage.second << "/" << format << " = true\n";
+        }
+      }
+    }
+    for (int i = 0; i < modes; ++i) {
+      const int m = (i % 10 == 9) ? i - 1 : i;  // every tenth repeats the mode before it
+      out << key << "modes/width = " << 640 + 16 * (m % 128) << "\n"
+          << key << "modes/height = " << 480 + 12 * (m / 128 % 128) << "\n"
+          << key << "modes/bpp = " << (m / 16384 % 2 ? 16 : 32) << "\n";
+    }
+  }
+}
+
+double OneRunMilliseconds() {
+  DeleteFileA("Hardware.ini");
+  const auto start = std::chrono::steady_clock::now();
+  {
+    DetectionLibrary library;
+    if (!library.Load() || !library.RunDetection()) {
+      std::fprintf(stderr, "the detection run failed\n");
+      std::exit(1);
+    }
+  }
+  const auto end = std::chrono::steady_clock::now();
+  return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const fs::path dist = argc > 1 ? argv[1] : ZRT_DIST_DIR;
+  const fs::path folder = fs::temp_directory_path() / "zrt_detection_benchmark";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  fs::copy_file(dist / "HwSurvey.dll", folder / "HwSurvey.dll");
+  SetCurrentDirectoryA(folder.string().c_str());
+  setenv("HWSURVEY_RESULTS", (folder / "results.txt").string().c_str(), 1);
+
+  std::printf("Detection run, library load to Hardware.ini written; %d adapters, median of %d runs\n",
+              kAdapters, kRunsPerSize);
+  std::printf("%8s %12s %14s %22s\n", "modes", "median ms", "us per mode", "ms / (n log2 n) x 1e3");
+  for (int modes : {200, 500, 1000, 2000, 5000, 10000, 20000}) {
+    WriteResults(folder / "results.txt", modes);
+    std::vector<double> times;
+    for (int run = 0; run < kRunsPerSize; ++run) times.push_back(OneRunMilliseconds());
+    std::sort(times.begin(), times.end());
+    const double median = times[times.size() / 2];
+    std::printf("%8d %12.3f %14.3f %22.4f\n", modes, median, 1000.0 * median / modes,
+                1000.0 * median / (modes * std::log2(static_cast<double>(modes))));
+  }
+  SetCurrentDirectoryA(fs::temp_directory_path().string().c_str());
+  fs::remove_all(folder);
+  return 0;
+}

@@ -1,0 +1,176 @@
+// A whole detection run through DetectionLibrary and the staged HwSurvey.dll, with results
+// files as the library's only source and the unattended UI answering boxes and the dialog.
+// The unattended UI reads its script once per process, so each test needs a process of its
+// own, as ctest runs them.
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "InterpreterFixture.h"
+#include "detection/DetectionLibrary.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string TextOf(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class DetectionRunTest : public InterpreterTest {
+ protected:
+  void SetUp() override {
+    InterpreterTest::SetUp();
+    fs::copy_file(fs::path(ZRT_DIST_DIR) / "HwSurvey.dll", folder / "HwSurvey.dll");
+    setenv("ZRT_UI_TRANSCRIPT", (folder / "transcript.jsonl").string().c_str(), 1);
+    Script("");
+  }
+  void TearDown() override {
+    unsetenv("HWSURVEY_RESULTS");
+    InterpreterTest::TearDown();
+  }
+  // The UI reads its script once, at the first box or dialog of the process: a test with
+  // several runs scripts all their answers at once.
+  void Script(const std::string& actions) {
+    std::ofstream(folder / "script.txt") << actions;
+    setenv("ZRT_UI_SCRIPT", (folder / "script.txt").string().c_str(), 1);
+  }
+  void Results(const std::string& text) {
+    std::ofstream(folder / "results.txt") << text;
+    setenv("HWSURVEY_RESULTS", (folder / "results.txt").string().c_str(), 1);
+  }
+  void Sample(const char* name) {
+    setenv("HWSURVEY_RESULTS", (fs::path(HWSURVEY_SAMPLES_DIR) / name).string().c_str(), 1);
+  }
+  // Load and RunDetection as start-up calls them; the library is released afterwards.
+  bool Run() {
+    DetectionLibrary library;
+    EXPECT_EQ(&library, DetectionLibrary::Current());
+    if (!library.Load()) {
+      ADD_FAILURE() << "HwSurvey.dll did not load";
+      return false;
+    }
+    return library.RunDetection();
+  }
+  std::string Transcript() { return TextOf(folder / "transcript.jsonl"); }
+  std::string DetectionDb() { return TextOf(folder / "Detection.db"); }
+};
+
+TEST_F(DetectionRunTest, LoadFailsWithoutTheLibraryOrItsExports) {
+  fs::remove(folder / "HwSurvey.dll");
+  {
+    DetectionLibrary library;
+    EXPECT_FALSE(library.Load());
+  }
+  EXPECT_EQ(nullptr, DetectionLibrary::Current());
+  // A library of that name without the two exports.
+  fs::copy_file(fs::path(ZRT_DIST_DIR) / "ZRTLauncherRes.dll", folder / "HwSurvey.dll");
+  DetectionLibrary library;
+  EXPECT_FALSE(library.Load());
+}
+
+TEST_F(DetectionRunTest, AMachineMeetingEveryRequirementLaunchesWithoutADialog) {
+  Sample("meets-requirements.results");
+  EXPECT_TRUE(Run());
+  EXPECT_EQ(std::string::npos, Transcript().find("\"event\""));
+  const std::string db = DetectionDb();
+  EXPECT_NE(std::string::npos, db.find("system/cpu/frequency = 2800\r\n"));
+  EXPECT_EQ(std::string::npos, db.find("User Errors"));
+  EXPECT_EQ(1u, GetPrivateProfileIntA("CONFIG", "Version", 0, "Hardware.ini"));
+  EXPECT_NE(std::string::npos, TextOf(folder / "Detection.log").find("run complete"));
+}
+
+#ifndef ZRT_WITHOUT_LAUNCH_ANYWAY_DIALOG
+TEST_F(DetectionRunTest, ProblemsGoToTheDialogAndToDetectionDb) {
+  const struct {
+    const char* actions;
+    bool launch;
+    const char* answer;
+  } cases[] = {{"click 1\n", true, "\"answer\":\"IDOK\""},
+               {"click 2\n", false, "\"answer\":\"IDCANCEL\""},
+               {"", false, "\"scripted\":false"}};  // no line left: closed by Escape
+  std::string actions;
+  for (const auto& c : cases) actions += c.actions;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.actions);
+    SetUp();
+    Sample("fails-several.results");
+    Script(actions);
+    EXPECT_EQ(c.launch, Run());
+    const std::string transcript = Transcript();
+    EXPECT_NE(std::string::npos, transcript.find("\"template\":139"));
+    EXPECT_NE(std::string::npos, transcript.find(c.answer));
+    const std::string lines = "cpu speed 733\r\nos Microsoft Windows NT 4.0 Service Pack 6a\r\n";
+    const std::string db = DetectionDb();
+    EXPECT_NE(std::string::npos,
+              db.find("\r\n--------- BEGIN User Errors : -----------\r\n" + lines));
+    EXPECT_NE(std::string::npos,
+              db.find("video card NVIDIA GeForce2 MX/MX 400\r\n"));
+    EXPECT_NE(std::string::npos, db.find("\r\n--------- END User Errors : -----------\r\n"));
+    // Written whatever the player answered.
+    EXPECT_EQ(1u, GetPrivateProfileIntA("CONFIG", "Version", 0, "Hardware.ini"));
+    TearDown();
+  }
+}
+#endif
+
+TEST_F(DetectionRunTest, AFailedDetectionAsksWhetherToLaunchAnyway) {
+  const struct {
+    const char* fault;
+    const char* answer;
+    bool launch;
+  } cases[] = {
+      {"!fail Prepare = survey broke", "YES\n", true},  // Yes launches also before Interpret
+      {"!fail Prepare = survey broke", "NO\n", false},
+      {"!fail SetLogFile = survey broke", "YES\n", true},
+      {"!fail RunAfterInterpret = survey broke", "YES\n", true},
+      {"!fail DumpResults = survey broke", "NO\n", false},
+  };
+  std::string answers;
+  for (const auto& c : cases) answers += c.answer;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.fault) + " / " + c.answer);
+    SetUp();
+    std::ifstream sample(fs::path(HWSURVEY_SAMPLES_DIR) / "meets-requirements.results");
+    std::stringstream text;
+    text << sample.rdbuf() << c.fault << "\n";
+    Results(text.str());
+    Script(answers);
+    EXPECT_EQ(c.launch, Run());
+    EXPECT_NE(std::string::npos,
+              Transcript().find("\"text\":\"detect error survey broke\\nlaunch anyway?\""));
+    EXPECT_NE(std::string::npos, Transcript().find("\"buttons\":\"YESNO\""));
+    TearDown();
+  }
+}
+
+TEST_F(DetectionRunTest, AKeyMissingOutsideTheChecksKeepsHardwareIni) {
+  WritePrivateProfileStringA("VIDEO", "Description", "from an earlier run", "Hardware.ini");
+  WritePrivateProfileStringA("CONFIG", "Version", "1", "Hardware.ini");
+  const std::string before = TextOf(folder / "Hardware.ini");
+  Results("directx/numd3dadapters = 1\n");
+  Script("YES\n");
+  EXPECT_TRUE(Run());
+  EXPECT_NE(std::string::npos,
+            Transcript().find("detect error missing directx/d3dadapter/0/vendorid"));
+  EXPECT_EQ(before, TextOf(folder / "Hardware.ini"));
+}
+
+TEST_F(DetectionRunTest, EveryLibraryStringGoesBackToTheLibrary) {
+  // A second reference keeps the library loaded after DetectionLibrary has let it go.
+  const HMODULE survey = LoadLibraryA("HwSurvey.dll");
+  ASSERT_NE(nullptr, survey);
+  const auto outstanding = reinterpret_cast<long (*)()>(
+      reinterpret_cast<void (*)()>(GetProcAddress(survey, "HwSurveyOutstandingStrings")));
+  ASSERT_NE(nullptr, outstanding);
+  Sample("fails-several.results");
+  Script("click 1\n");
+  Run();
+  EXPECT_EQ(0, outstanding());
+  FreeLibrary(survey);
+}
+
+}  // namespace
