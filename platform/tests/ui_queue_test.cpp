@@ -251,6 +251,15 @@ TEST(Framework, FocusCallsReturnThePreviousWindow) {
   EXPECT_EQ(nullptr, GetFocus());  // a destroyed window loses the focus
 }
 
+TEST(Framework, UnattendedScreenIs1024By768) {
+  EXPECT_EQ(1024, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(768, GetSystemMetrics(SM_CYSCREEN));
+  RECT desktop{};
+  ASSERT_TRUE(GetClientRect(GetDesktopWindow(), &desktop));
+  EXPECT_EQ(1024, desktop.right);
+  EXPECT_EQ(768, desktop.bottom);
+}
+
 // --- modal loop and the main thread -----------------------------------------------------------
 
 TEST(ModalLoop, PassesTimerTicksThroughTheApplicationsFilter) {
