@@ -64,18 +64,46 @@ void WriteResults(const fs::path& file, int modes) {
   }
 }
 
-double OneRunMilliseconds() {
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::time_point start, Clock::time_point end) {
+  return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+struct RunTimes {
+  double total, load;  // load: LoadLibraryA, CreateApplication and the results file read
+};
+
+RunTimes OneRun() {
   DeleteFileA("Hardware.ini");
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = Clock::now();
+  Clock::time_point loaded;
   {
     DetectionLibrary library;
-    if (!library.Load() || !library.RunDetection()) {
+    const bool ok = library.Load();
+    loaded = Clock::now();
+    if (!ok || !library.RunDetection()) {
       std::fprintf(stderr, "the detection run failed\n");
       std::exit(1);
     }
   }
-  const auto end = std::chrono::steady_clock::now();
-  return std::chrono::duration<double, std::milli>(end - start).count();
+  return {Milliseconds(start, Clock::now()), Milliseconds(start, loaded)};
+}
+
+// The profile writes of a full rewrite of "Hardware.ini" (31 keys) alone, into a fresh file.
+double ProfileWritesMilliseconds() {
+  DeleteFileA("profile.ini");
+  const auto start = Clock::now();
+  for (int key = 0; key < 31; ++key) {
+    WritePrivateProfileStringA(key < 5 ? "VIDEO" : "CAPS", ("Key" + std::to_string(key)).c_str(),
+                               "D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8", "profile.ini");
+  }
+  return Milliseconds(start, Clock::now());
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
 }  // namespace
@@ -91,16 +119,26 @@ int main(int argc, char** argv) {
 
   std::printf("Detection run, library load to Hardware.ini written; %d adapters, median of %d runs\n",
               kAdapters, kRunsPerSize);
-  std::printf("%8s %12s %14s %22s\n", "modes", "median ms", "us per mode", "ms / (n log2 n) x 1e3");
+  std::printf("(modes per adapter; every adapter lists them, the HAL adapter's are judged)\n");
+  std::printf("%8s %10s %10s %12s %22s\n", "modes", "total ms", "load ms", "us per mode",
+              "ms / (n log2 n) x 1e3");
   for (int modes : {200, 500, 1000, 2000, 5000, 10000, 20000}) {
     WriteResults(folder / "results.txt", modes);
-    std::vector<double> times;
-    for (int run = 0; run < kRunsPerSize; ++run) times.push_back(OneRunMilliseconds());
-    std::sort(times.begin(), times.end());
-    const double median = times[times.size() / 2];
-    std::printf("%8d %12.3f %14.3f %22.4f\n", modes, median, 1000.0 * median / modes,
+    std::vector<double> totals, loads;
+    for (int run = 0; run < kRunsPerSize; ++run) {
+      const RunTimes times = OneRun();
+      totals.push_back(times.total);
+      loads.push_back(times.load);
+    }
+    const double median = Median(totals);
+    std::printf("%8d %10.3f %10.3f %12.3f %22.4f\n", modes, median, Median(loads),
+                1000.0 * median / modes,
                 1000.0 * median / (modes * std::log2(static_cast<double>(modes))));
   }
+  std::vector<double> writes;
+  for (int run = 0; run < kRunsPerSize; ++run) writes.push_back(ProfileWritesMilliseconds());
+  std::printf("of each run, the 31 profile writes of Hardware.ini alone: %.3f ms (median)\n",
+              Median(writes));
   SetCurrentDirectoryA(fs::temp_directory_path().string().c_str());
   fs::remove_all(folder);
   return 0;
