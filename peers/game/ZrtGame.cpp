@@ -101,7 +101,7 @@ bool PauseIsSet() {
 
 void Play(const GameScenario& scenario, const std::string& summary) {
   if (OpenGameDisplay()) {
-    RunGameWindow(summary, scenario.runGiven ? scenario.runMilliseconds : 0);
+    RunGameWindow("Zerith is running.\n\n" + summary, scenario.runGiven ? scenario.runMilliseconds : 0);
     return;
   }
   std::fprintf(stderr, "ZRT.exe: the game is running without a window for %u ms.\n%s\n",

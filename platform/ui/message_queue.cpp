@@ -5,6 +5,7 @@
 // retrieval, so an idle loop sleeps in the kernel and a timer never piles up messages.
 #include "message_queue.h"
 
+#include <algorithm>
 #include <map>
 #include <time.h>
 
@@ -254,22 +255,14 @@ bool MessageQueue::KillTimer(HWND window, UINT_PTR id) {
   return false;
 }
 
-void MessageQueue::KillTimersOf(HWND window) {
+void MessageQueue::ForgetWindow(HWND window) {
   std::lock_guard<std::mutex> lock(mutex_);
-  std::vector<Timer> kept;
-  for (const Timer& timer : timers_) {
-    if (timer.window != window) kept.push_back(timer);
-  }
-  timers_.swap(kept);
-}
-
-void MessageQueue::DropMessagesOf(HWND window) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  std::deque<MSG> kept;
-  for (const MSG& msg : posted_) {
-    if (msg.hwnd != window) kept.push_back(msg);
-  }
-  posted_.swap(kept);
+  timers_.erase(std::remove_if(timers_.begin(), timers_.end(),
+                               [window](const Timer& timer) { return timer.window == window; }),
+                timers_.end());
+  posted_.erase(std::remove_if(posted_.begin(), posted_.end(),
+                               [window](const MSG& msg) { return msg.hwnd == window; }),
+                posted_.end());
 }
 
 void WakeMainThread() { MainQueue().Wake(); }

@@ -39,8 +39,8 @@ class MessageQueue {
 
   UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc);
   bool KillTimer(HWND window, UINT_PTR id);
-  void KillTimersOf(HWND window);  // at window destruction
-  void DropMessagesOf(HWND window);
+  // At window destruction: the window's timers and waiting messages go with it.
+  void ForgetWindow(HWND window);
 
  private:
   struct Timer {

@@ -334,8 +334,7 @@ BOOL DestroyWindow(HWND window) {
     if (FindWindowRecord(kid)) DestroyWindow(kid);
   }
   zrt::ui::CallProc(record, WM_NCDESTROY, 0, 0);
-  zrt::ui::MainQueue().KillTimersOf(window);
-  zrt::ui::MainQueue().DropMessagesOf(window);
+  zrt::ui::MainQueue().ForgetWindow(window);
   if (WindowRecord* parent = FindWindowRecord(record->parent)) {
     auto& siblings = parent->children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), window), siblings.end());

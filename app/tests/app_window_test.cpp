@@ -1,0 +1,85 @@
+// The hidden main window and the pump of pending messages, on the unattended back end.
+#include <cstdlib>
+
+#include "MainWnd.h"
+#include "PumpPendingMessages.h"
+
+// After the platform headers: <sys/stat.h>, which GoogleTest includes, defines st_atime.
+#include <gtest/gtest.h>
+
+namespace {
+
+const bool kUnattended = [] {
+  setenv("ZRT_UI_SCRIPT", "/dev/null", 1);
+  unsetenv("ZRT_UI_TRANSCRIPT");
+  return true;
+}();
+
+// Counts what passes the application's filter: the pump must not pass anything there.
+class FilterCountingApp : public CWinApp {
+ public:
+  BOOL PreTranslateMessage(MSG* msg) override {
+    ++filtered;
+    return CWinApp::PreTranslateMessage(msg);
+  }
+  int filtered = 0;
+};
+
+FilterCountingApp theApp;
+
+class CountingWnd : public CWnd {
+ public:
+  int appMessages = 0;
+
+ protected:
+  afx_msg LRESULT OnApp(WPARAM, LPARAM) {
+    ++appMessages;
+    return 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CountingWnd, CWnd)
+  ON_MESSAGE(WM_APP, &CountingWnd::OnApp)
+END_MESSAGE_MAP()
+
+int deletedMainWindows = 0;
+
+class ObservedMainWnd : public MainWnd {
+ public:
+  ~ObservedMainWnd() override { ++deletedMainWindows; }
+};
+
+bool CreateHidden(CWnd& window) {
+  RECT rect = {0, 0, 2, 2};
+  return window.Create(AfxRegisterWndClass(0), "Zerith", 0, rect,
+                       CWnd::FromHandle(GetDesktopWindow()), 1) != FALSE;
+}
+
+TEST(MainWnd, IsAHiddenChildThatDeletesItselfWhenItsWindowIsGone) {
+  ObservedMainWnd* window = new ObservedMainWnd;
+  EXPECT_STREQ(window->GetRuntimeClass()->m_lpszClassName, "MainWnd");
+  ASSERT_TRUE(CreateHidden(*window));
+  EXPECT_FALSE(window->IsWindowVisible());
+  EXPECT_TRUE(window->GetStyle() & WS_CHILD);
+  theApp.m_pMainWnd = window;
+  window->DestroyWindow();
+  EXPECT_EQ(deletedMainWindows, 1);
+  EXPECT_EQ(theApp.m_pMainWnd, nullptr);
+}
+
+TEST(PumpPendingMessages, DispatchesWhatWaitsOnceWithoutTheFilterAndReturns) {
+  CountingWnd window;
+  ASSERT_TRUE(CreateHidden(window));
+  for (int i = 0; i < 3; ++i) PostMessageA(window.GetSafeHwnd(), WM_APP, 0, 0);
+  PostThreadMessageA(GetCurrentThreadId(), WM_APP + 1, 0, 0);
+  PumpPendingMessages(window);
+  EXPECT_EQ(window.appMessages, 3);
+  EXPECT_EQ(theApp.filtered, 0);
+  MSG left;
+  EXPECT_FALSE(PeekMessageA(&left, nullptr, 0, 0, PM_NOREMOVE)) << "message " << left.message;
+  PumpPendingMessages(window);  // an empty queue: returns at once instead of waiting
+  EXPECT_EQ(window.appMessages, 3);
+}
+
+}  // namespace
