@@ -3,6 +3,8 @@
 // says what the Linux implementation guarantees.
 #pragma once
 
+#include <string>
+
 #include "win32.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -296,6 +298,22 @@ class CWnd : public CCmdTarget {
   UINT_PTR SetTimer(UINT_PTR id, UINT elapse, TIMERPROC timerProc);
   BOOL KillTimer(UINT_PTR id);
 
+  // Placement, styles and repainting (window_placement.cpp).
+  BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int width, int height, UINT flags);
+  void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
+  // Centres on the alternate owner when given and visible, else on the screen (top-level) or
+  // the parent's client area (child).
+  void CenterWindow(CWnd* alternateOwner = nullptr);
+  BOOL ModifyStyle(DWORD remove, DWORD add, UINT flags = 0);  // flags: SetWindowPos flags
+  BOOL ModifyStyleEx(DWORD remove, DWORD add, UINT flags = 0);
+  void Invalidate(BOOL erase = TRUE);
+  void InvalidateRect(LPCRECT rect, BOOL erase = TRUE);
+  void UpdateWindow();
+  BOOL RedrawWindow(LPCRECT rect = nullptr, HRGN region = nullptr,
+                    UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+  void SetFont(class CFont* font, BOOL redraw = TRUE);
+  class CFont* GetFont() const;
+
  protected:
   WNDPROC m_pfnSuper;  // the procedure that DefWindowProc hands messages to
 
@@ -399,3 +417,235 @@ HINSTANCE AfxGetInstanceHandle();
 //   {"event":"messagebox","caption":..,"text":..,"buttons":"OK"|"YESNO",
 //    "answer":"OK"|"YES"|"NO","scripted":true|false}
 int AfxMessageBox(LPCTSTR text, UINT type = MB_OK, UINT helpId = 0);
+
+// --- drawing, controls and dialogs (platform_ui) ---------------------------------------------
+//
+// GDI object wrappers. A wrapper owns the object it holds: its destructor deletes it (Detach
+// gives it up first). FromHandle gives a framework-owned wrapper of a handle that no wrapper
+// of the caller holds; it lives until the object is deleted.
+
+class CDC;
+
+class CGdiObject : public CObject {
+ public:
+  CGdiObject() = default;
+  ~CGdiObject() override;
+  CGdiObject(const CGdiObject&) = delete;
+  CGdiObject& operator=(const CGdiObject&) = delete;
+
+  HGDIOBJ m_hObject = nullptr;
+
+  HGDIOBJ GetSafeHandle() const { return m_hObject; }  // on a valid object only
+  operator HGDIOBJ() const { return m_hObject; }
+  static CGdiObject* FromHandle(HGDIOBJ object);
+  BOOL Attach(HGDIOBJ object);  // FALSE for a null handle
+  HGDIOBJ Detach();
+  BOOL DeleteObject();          // FALSE when nothing is held
+  int GetObject(int size, LPVOID buffer) const;
+  BOOL CreateStockObject(int index);
+};
+
+class CBitmap : public CGdiObject {
+ public:
+  static CBitmap* FromHandle(HBITMAP bitmap);
+  operator HBITMAP() const { return static_cast<HBITMAP>(m_hObject); }
+  BOOL LoadBitmap(UINT id);  // from AfxFindResourceHandle's module
+  BOOL CreateCompatibleBitmap(CDC* dc, int width, int height);
+  int GetBitmap(BITMAP* info) const { return GetObject(sizeof(BITMAP), info); }
+};
+
+class CFont : public CGdiObject {
+ public:
+  static CFont* FromHandle(HFONT font);
+  operator HFONT() const { return static_cast<HFONT>(m_hObject); }
+  BOOL CreateFontIndirect(const LOGFONT* font);
+  // pointSize in tenths of a point; the height for the DC's (else the screen's) 96 pixels
+  // per inch, as a character height (negative lfHeight).
+  BOOL CreatePointFont(int pointSize, LPCTSTR faceName, CDC* dc = nullptr);
+  int GetLogFont(LOGFONT* font) const { return GetObject(sizeof(LOGFONT), font); }
+};
+
+class CBrush : public CGdiObject {
+ public:
+  CBrush() = default;
+  explicit CBrush(COLORREF colour) { CreateSolidBrush(colour); }
+  static CBrush* FromHandle(HBRUSH brush);
+  operator HBRUSH() const { return static_cast<HBRUSH>(m_hObject); }
+  BOOL CreateSolidBrush(COLORREF colour);
+};
+
+class CPen : public CGdiObject {
+ public:
+  static CPen* FromHandle(HPEN pen);
+  operator HPEN() const { return static_cast<HPEN>(m_hObject); }
+};
+
+// Device contexts. A CDC that created its DC (CreateCompatibleDC) deletes it when it ends.
+class CDC : public CObject {
+ public:
+  CDC() = default;
+  ~CDC() override;
+  CDC(const CDC&) = delete;
+  CDC& operator=(const CDC&) = delete;
+
+  HDC m_hDC = nullptr;
+
+  HDC GetSafeHdc() const { return m_hDC; }  // on a valid object only
+  operator HDC() const { return m_hDC; }
+  static CDC* FromHandle(HDC dc);  // null for a null handle
+  BOOL Attach(HDC dc);
+  HDC Detach();
+  BOOL CreateCompatibleDC(CDC* dc);
+  BOOL DeleteDC();
+
+  // Each returns the wrapper of the object it replaced (FromHandle).
+  CGdiObject* SelectObject(CGdiObject* object);
+  CBitmap* SelectObject(CBitmap* bitmap);
+  CFont* SelectObject(CFont* font);
+  CBrush* SelectObject(CBrush* brush);
+  CPen* SelectObject(CPen* pen);
+  CGdiObject* SelectStockObject(int index);
+
+  void FillRect(LPCRECT rect, CBrush* brush);
+  void FillSolidRect(LPCRECT rect, COLORREF colour);
+  BOOL BitBlt(int x, int y, int width, int height, CDC* source, int sourceX, int sourceY,
+              DWORD rop);
+  int DrawText(LPCTSTR text, int length, LPRECT rect, UINT format);
+  BOOL TextOut(int x, int y, LPCTSTR text, int length);
+  UINT SetTextAlign(UINT align);
+  CPoint SetViewportOrg(int x, int y);
+  CPoint GetViewportOrg() const;
+  int SetBkMode(int mode);
+  COLORREF SetBkColor(COLORREF colour);
+  COLORREF SetTextColor(COLORREF colour);
+  COLORREF GetTextColor() const;
+  COLORREF GetPixel(int x, int y) const;
+};
+
+// BeginPaint / EndPaint around the object's life.
+class CPaintDC : public CDC {
+ public:
+  explicit CPaintDC(CWnd* window);
+  ~CPaintDC() override;
+  PAINTSTRUCT m_ps;
+
+ protected:
+  HWND m_hWnd;
+};
+
+// GetDC / ReleaseDC around the object's life.
+class CClientDC : public CDC {
+ public:
+  explicit CClientDC(CWnd* window);
+  ~CClientDC() override;
+
+ protected:
+  HWND m_hWnd;
+};
+
+// Controls: the BUTTON, EDIT and STATIC window classes, drawn by the layer. Buttons send
+// WM_COMMAND with BN_CLICKED to their parent when clicked (a BS_AUTOCHECKBOX toggles its
+// check first); a read-only multi-line edit box wraps its text at words and scrolls it
+// vertically (wheel, scroll bar, EM_LINESCROLL). A static control sends nothing unless it has
+// SS_NOTIFY; without it, mouse messages and WM_SETCURSOR pass it by, as on Windows.
+
+class CStatic : public CWnd {
+  DECLARE_DYNAMIC(CStatic)
+
+ public:
+  BOOL Create(LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id = 0xFFFF);
+};
+
+class CButton : public CWnd {
+  DECLARE_DYNAMIC(CButton)
+
+ public:
+  BOOL Create(LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  int GetCheck() const;
+  void SetCheck(int check);
+};
+
+class CEdit : public CWnd {
+  DECLARE_DYNAMIC(CEdit)
+
+ public:
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  int GetFirstVisibleLine() const;
+  int GetLineCount() const;
+  void LineScroll(int lines, int chars = 0);
+};
+
+// Dialogs. A dialog template is an RT_DIALOG resource of the application's module (found with
+// AfxFindResourceHandle) written as a resource script's DIALOGEX statement: STYLE, EXSTYLE,
+// CAPTION, FONT and CONTROL lines (see platform/ui/dialog_template.h). Positions are dialog
+// units, converted with the base units of the dialog font (6 x 13 pixels for the 8-point
+// "MS Shell Dlg"): x * 6 / 4, y * 13 / 8. The template's size is the client size; a top-level
+// window here has no frame of its own, so the window rectangle equals the client area.
+//
+// DoModal creates the dialog and its controls, gives each control the dialog font
+// (WM_SETFONT), sends WM_INITDIALOG (OnInitDialog; TRUE puts the focus on the first tab
+// stop), shows the dialog and runs a modal loop on the main thread that passes every message
+// through the application's PreTranslateMessage. IDOK runs OnOK (UpdateData(TRUE), then
+// EndDialog(IDOK)); IDCANCEL, Escape and the close box run OnCancel (EndDialog(IDCANCEL)).
+// DoModal returns the EndDialog result, -1 when the template is missing or the window cannot
+// be made.
+//
+// Unattended mode: nothing is shown; the dialog takes the script's lines in order, each acted
+// on as the user's action: "click <id>" clicks the control (a check box toggles), "escape"
+// presses Escape, "close" the close box. A box that the dialog opens takes its own line. No
+// line left (or a line that does not fit) ends the dialog as Escape does, unscripted. When the
+// dialog ends, ZRT_UI_TRANSCRIPT receives
+//   {"event":"dialog","template":<id>,"caption":..,"controls":{"<id>":"<text>",..},
+//    "width":..,"height":..,"answer":"IDOK"|"IDCANCEL","dontDisplay":0|1,"scripted":..}
+// with the texts and window size at the end, and as dontDisplay the value that the dialog's
+// check box last exchanged with its member through DDX_Check (0 when there was none).
+
+class CDataExchange {
+ public:
+  CDataExchange(CWnd* dialog, BOOL saveAndValidate)
+      : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(dialog) {}
+  BOOL m_bSaveAndValidate;  // TRUE: controls to members
+  CWnd* m_pDlgWnd;
+  HWND PrepareCtrl(int id);  // the control's handle (null when the dialog has none)
+};
+
+class CDialog : public CWnd {
+  DECLARE_DYNAMIC(CDialog)
+
+ public:
+  explicit CDialog(UINT templateId, CWnd* parent = nullptr);
+  ~CDialog() override;
+
+  virtual INT_PTR DoModal();
+  virtual BOOL OnInitDialog();
+  void EndDialog(int result);
+  BOOL UpdateData(BOOL saveAndValidate = TRUE);
+
+  UINT m_nIDHelp;  // the template id
+
+ protected:
+  virtual void DoDataExchange(CDataExchange* exchange);
+  virtual void OnOK();
+  virtual void OnCancel();
+  BOOL PreTranslateMessage(MSG* msg) override;  // the dialog keys (IsDialogMessage)
+  LRESULT OnWndMsgInitDialog(WPARAM wParam, LPARAM lParam);
+  LRESULT OnWndMsgScriptStep(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnIdOk() { OnOK(); }
+  afx_msg void OnIdCancel() { OnCancel(); }
+
+  CWnd* m_pParentWnd;
+
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  struct ModalState;
+  ModalState* m_modal = nullptr;
+  friend void DDX_Check(CDataExchange*, int, int&);
+};
+
+// Data exchange: between a control and a member, in the direction of m_bSaveAndValidate.
+// DDX_Text keeps CR LF as the edit box shows it; DDX_Control subclasses the control with the
+// object the first time (PreSubclassWindow runs then).
+void DDX_Text(CDataExchange* exchange, int id, std::string& value);
+void DDX_Check(CDataExchange* exchange, int id, int& value);
+void DDX_Control(CDataExchange* exchange, int id, CWnd& control);

@@ -763,6 +763,310 @@ BOOL IsDialogMessageA(HWND dialog, LPMSG msg);
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 // --- gdi: device contexts, bitmaps, brushes, fonts (platform_ui) ----------------------------
+//
+// Drawing goes through FLTK. A window's device context (BeginPaint while the window handles
+// WM_PAINT, GetDC) draws into the window's place in its top-level window's surface; outside
+// painting a window DC draws nothing but can still be asked for pixels (GetPixel reads the
+// screen, so a test sees what the user sees). A memory DC (CreateCompatibleDC) draws into the
+// bitmap selected into it: a bitmap made by CreateCompatibleBitmap or LoadBitmapA is an
+// offscreen image on the display, kept as plain pixels without one. Without a display nothing
+// is drawn, but every object, size and selection behaves as with one.
+//
+// Fonts: every face maps to DejaVu Sans (a fixed-pitch face to DejaVu Sans Mono); heights are
+// in pixels (a negative height is the character height, as on Windows); weights of 600 and
+// above are bold. The stock SYSTEM_FONT and DEFAULT_GUI_FONT are DejaVu Sans at 13 and 11
+// pixels. Colours are COLORREF 0x00BBGGRR. GDI objects are owned by the caller and released
+// with DeleteObject (stock objects ignore it); a handle that names no object fails.
+
+typedef struct ZrtDC* HDC;
+typedef void* HGDIOBJ;  // any GDI object, as on Windows
+typedef struct ZrtBitmap* HBITMAP;
+typedef struct ZrtFont* HFONT;
+typedef struct ZrtPen* HPEN;
+typedef struct ZrtRegion* HRGN;
+typedef DWORD COLORREF;
+typedef intptr_t INT_PTR;
+
+#define RGB(r, g, b) \
+  (static_cast<COLORREF>(static_cast<BYTE>(r) | (static_cast<WORD>(static_cast<BYTE>(g)) << 8) | \
+                         (static_cast<DWORD>(static_cast<BYTE>(b)) << 16)))
+#define GetRValue(c) (static_cast<BYTE>((c) & 0xFF))
+#define GetGValue(c) (static_cast<BYTE>(((c) >> 8) & 0xFF))
+#define GetBValue(c) (static_cast<BYTE>(((c) >> 16) & 0xFF))
+#define CLR_INVALID 0xFFFFFFFFul
+
+#define LF_FACESIZE 32
+struct LOGFONTA {
+  LONG lfHeight;
+  LONG lfWidth;
+  LONG lfEscapement;   // tenths of a degree, counter-clockwise
+  LONG lfOrientation;
+  LONG lfWeight;
+  BYTE lfItalic;
+  BYTE lfUnderline;
+  BYTE lfStrikeOut;
+  BYTE lfCharSet;
+  BYTE lfOutPrecision;
+  BYTE lfClipPrecision;
+  BYTE lfQuality;
+  BYTE lfPitchAndFamily;
+  CHAR lfFaceName[LF_FACESIZE];
+};
+typedef LOGFONTA LOGFONT;
+typedef LOGFONTA* LPLOGFONTA;
+typedef LOGFONTA* LPLOGFONT;
+static_assert(sizeof(LOGFONTA) == 60, "LOGFONT keeps its 60-byte layout");
+
+#define FW_NORMAL 400
+#define FW_BOLD 700
+#define ANSI_CHARSET 0
+#define DEFAULT_CHARSET 1
+#define FIXED_PITCH 1
+
+struct BITMAP {
+  LONG bmType;
+  LONG bmWidth;
+  LONG bmHeight;
+  LONG bmWidthBytes;
+  WORD bmPlanes;
+  WORD bmBitsPixel;
+  LPVOID bmBits;
+};
+static_assert(sizeof(BITMAP) == 24, "BITMAP keeps its 24-byte layout");
+
+// Device-independent bitmaps as stored in RT_BITMAP resources (no file header).
+struct BITMAPINFOHEADER {
+  DWORD biSize;
+  LONG biWidth;
+  LONG biHeight;  // positive: bottom-up rows; negative: top-down
+  WORD biPlanes;
+  WORD biBitCount;
+  DWORD biCompression;
+  DWORD biSizeImage;
+  LONG biXPelsPerMeter;
+  LONG biYPelsPerMeter;
+  DWORD biClrUsed;
+  DWORD biClrImportant;
+};
+#define BI_RGB 0ul
+#define BI_BITFIELDS 3ul
+
+struct PAINTSTRUCT {
+  HDC hdc;
+  BOOL fErase;
+  RECT rcPaint;
+  BOOL fRestore;
+  BOOL fIncUpdate;
+  BYTE rgbReserved[32];
+};
+typedef PAINTSTRUCT* LPPAINTSTRUCT;
+
+// Stock objects (GetStockObject).
+#define WHITE_BRUSH 0
+#define LTGRAY_BRUSH 1
+#define GRAY_BRUSH 2
+#define DKGRAY_BRUSH 3
+#define BLACK_BRUSH 4
+#define NULL_BRUSH 5
+#define WHITE_PEN 6
+#define BLACK_PEN 7
+#define NULL_PEN 8
+#define SYSTEM_FONT 13
+#define DEFAULT_GUI_FONT 17
+
+// System colours (GetSysColor): the classic Windows scheme.
+#define COLOR_WINDOW 5
+#define COLOR_WINDOWTEXT 8
+#define COLOR_BTNFACE 15
+#define COLOR_BTNSHADOW 16
+#define COLOR_GRAYTEXT 17
+#define COLOR_BTNTEXT 18
+#define COLOR_BTNHIGHLIGHT 20
+#define COLOR_3DDKSHADOW 21
+#define COLOR_HIGHLIGHT 13
+#define COLOR_HIGHLIGHTTEXT 14
+
+// Background modes, raster operations, text alignment.
+#define TRANSPARENT 1
+#define OPAQUE 2
+#define SRCCOPY 0x00CC0020ul
+#define TA_LEFT 0u
+#define TA_TOP 0u
+#define TA_RIGHT 2u
+#define TA_CENTER 6u
+#define TA_BOTTOM 8u
+#define TA_BASELINE 24u
+#define GDI_ERROR 0xFFFFFFFFul
+
+// DrawTextA formats. DT_WORDBREAK breaks lines at blanks to fit the rectangle's width;
+// CR LF (or a lone LF) always starts a new line unless DT_SINGLELINE; DT_VCENTER centres only
+// a single line. DrawTextA returns the height of the text drawn.
+#define DT_TOP 0x00000000u
+#define DT_LEFT 0x00000000u
+#define DT_CENTER 0x00000001u
+#define DT_RIGHT 0x00000002u
+#define DT_VCENTER 0x00000004u
+#define DT_BOTTOM 0x00000008u
+#define DT_WORDBREAK 0x00000010u
+#define DT_SINGLELINE 0x00000020u
+#define DT_EXPANDTABS 0x00000040u
+#define DT_NOCLIP 0x00000100u
+#define DT_CALCRECT 0x00000400u
+#define DT_NOPREFIX 0x00000800u
+
+HDC GetDC(HWND window);  // null window: the screen
+int ReleaseDC(HWND window, HDC dc);
+HDC BeginPaint(HWND window, LPPAINTSTRUCT paint);
+BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
+HDC CreateCompatibleDC(HDC dc);  // null dc: compatible with the screen
+BOOL DeleteDC(HDC dc);
+HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);  // returns the object it replaced
+BOOL DeleteObject(HGDIOBJ object);
+HGDIOBJ GetStockObject(int index);
+int GetObjectA(HGDIOBJ object, int size, LPVOID buffer);  // BITMAP, LOGFONTA; bytes copied
+#define GetObject GetObjectA
+HBRUSH CreateSolidBrush(COLORREF colour);
+HFONT CreateFontIndirectA(const LOGFONTA* font);
+#define CreateFontIndirect CreateFontIndirectA
+// A bitmap from an RT_BITMAP resource of the module: 1, 4, 8, 24 or 32 bits per pixel.
+HBITMAP LoadBitmapA(HINSTANCE module, LPCSTR name);
+#define LoadBitmap LoadBitmapA
+DWORD GetSysColor(int index);
+HBRUSH GetSysColorBrush(int index);
+
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
+BOOL BitBlt(HDC target, int x, int y, int width, int height, HDC source, int sourceX,
+            int sourceY, DWORD rop);  // SRCCOPY only
+int DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format);  // length -1: to NUL
+#define DrawText DrawTextA
+BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int length);
+#define TextOut TextOutA
+BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, LPSIZE size);
+UINT SetTextAlign(HDC dc, UINT align);
+UINT GetTextAlign(HDC dc);
+BOOL SetViewportOrgEx(HDC dc, int x, int y, LPPOINT previous);
+BOOL GetViewportOrgEx(HDC dc, LPPOINT origin);
+int SetBkMode(HDC dc, int mode);
+COLORREF SetBkColor(HDC dc, COLORREF colour);
+COLORREF SetTextColor(HDC dc, COLORREF colour);
+COLORREF GetTextColor(HDC dc);
+// The pixel as shown: from a window or screen DC it is read from the display, from a memory
+// DC from its bitmap. CLR_INVALID outside the area or without a display.
+COLORREF GetPixel(HDC dc, int x, int y);
+
+// --- user: window placement, repainting, cursors, shell (platform_ui) -----------------------
+
+#define SWP_NOSIZE 0x0001u
+#define SWP_NOMOVE 0x0002u
+#define SWP_NOZORDER 0x0004u
+#define SWP_NOREDRAW 0x0008u
+#define SWP_NOACTIVATE 0x0010u
+#define SWP_FRAMECHANGED 0x0020u
+#define SWP_SHOWWINDOW 0x0040u
+#define SWP_HIDEWINDOW 0x0080u
+#define SWP_NOOWNERZORDER 0x0200u
+#define HWND_TOP (static_cast<HWND>(nullptr))
+
+// WM_SIZE types and WM_SIZING edges.
+#define SIZE_RESTORED 0
+#define WMSZ_LEFT 1
+#define WMSZ_RIGHT 2
+#define WMSZ_TOP 3
+#define WMSZ_TOPLEFT 4
+#define WMSZ_TOPRIGHT 5
+#define WMSZ_BOTTOM 6
+#define WMSZ_BOTTOMLEFT 7
+#define WMSZ_BOTTOMRIGHT 8
+
+// Moves and sizes the window (its window rectangle; a top-level window has no frame of its
+// own here, so its client area is its whole rectangle). A size change sends WM_SIZE with
+// SIZE_RESTORED and the new client size; SWP_FRAMECHANGED makes the window repaint.
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height,
+                  UINT flags);
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
+
+#define RDW_INVALIDATE 0x0001u
+#define RDW_ERASE 0x0004u
+#define RDW_ALLCHILDREN 0x0080u
+#define RDW_UPDATENOW 0x0100u
+#define RDW_ERASENOW 0x0200u
+#define RDW_FRAME 0x0400u
+
+// Invalidation marks the area for the next repaint (rect null: the whole client area);
+// UpdateWindow and RDW_UPDATENOW repaint what is marked at once.
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+BOOL UpdateWindow(HWND window);
+BOOL RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags);
+int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count);
+
+// Cursors: the system cursors by their ids. SetCursor shows the cursor over the window the
+// pointer is in and returns the previous one.
+#define IDC_ARROW MAKEINTRESOURCEA(32512)
+#define IDC_IBEAM MAKEINTRESOURCEA(32513)
+#define IDC_WAIT MAKEINTRESOURCEA(32514)
+#define IDC_CROSS MAKEINTRESOURCEA(32515)
+#define IDC_HAND MAKEINTRESOURCEA(32649)
+HCURSOR LoadCursorA(HINSTANCE module, LPCSTR name);  // null module: system cursors only
+#define LoadCursor LoadCursorA
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
+#define HTCLIENT 1
+
+// ShellExecuteA opens the file or URL with the desktop's handler: on Linux it runs
+// "xdg-open" (or the program named by ZRT_SHELL_OPEN) with the target as its one argument,
+// directly and never through a shell, and does not wait for it. The verb is "open" or null
+// (the default verb, also "open"). Result above 32 on success; SE_ERR_NOASSOC for another verb,
+// ERROR_FILE_NOT_FOUND when the program cannot be started.
+#define SE_ERR_NOASSOC 31
+HINSTANCE ShellExecuteA(HWND window, LPCSTR verb, LPCSTR file, LPCSTR parameters,
+                        LPCSTR directory, int showCommand);
+#define ShellExecute ShellExecuteA
+
+// Control styles and messages (the BUTTON, EDIT and STATIC window classes).
+#define BS_PUSHBUTTON 0x00000000ul
+#define BS_DEFPUSHBUTTON 0x00000001ul
+#define BS_CHECKBOX 0x00000002ul
+#define BS_AUTOCHECKBOX 0x00000003ul
+#define BS_TYPEMASK 0x0000000Ful
+#define BM_GETCHECK 0x00F0
+#define BM_SETCHECK 0x00F1
+#define BM_CLICK 0x00F5
+#define BST_UNCHECKED 0
+#define BST_CHECKED 1
+#define ES_LEFT 0x0000ul
+#define ES_MULTILINE 0x0004ul
+#define ES_AUTOVSCROLL 0x0040ul
+#define ES_AUTOHSCROLL 0x0080ul
+#define ES_OEMCONVERT 0x0400ul
+#define ES_READONLY 0x0800ul
+#define EM_GETFIRSTVISIBLELINE 0x00CE
+#define EM_GETLINECOUNT 0x00BA
+#define EM_LINESCROLL 0x00B6
+#define EM_SETREADONLY 0x00CF
+#define SS_LEFT 0x00000000ul
+#define SS_CENTER 0x00000001ul
+#define SS_RIGHT 0x00000002ul
+#define SS_LEFTNOWORDWRAP 0x0000000Cul
+#define SS_TYPEMASK 0x0000001Ful
+#define SS_NOTIFY 0x00000100ul
+#define SS_CENTERIMAGE 0x00000200ul
+#define DS_FIXEDSYS 0x0008ul
+#define DS_SETFONT 0x0040ul
+#define DS_MODALFRAME 0x0080ul
+#define DM_GETDEFID (WM_USER + 0)
+#define WM_MOUSEWHEEL 0x020A
+#define WM_VSCROLL 0x0115
+#define SB_LINEUP 0
+#define SB_LINEDOWN 1
+#define SB_PAGEUP 2
+#define SB_PAGEDOWN 3
+
+// Dialogs: templates are RT_DIALOG resources (see framework.h, CDialog). EndDialog ends the
+// dialog's modal loop with the result.
+BOOL EndDialog(HWND dialog, INT_PTR result);
+int CheckDlgButton(HWND dialog, int id, UINT check);
+UINT IsDlgButtonChecked(HWND dialog, int id);
 
 // --- exceptions, module snapshots, memory status ---------------------------------------------
 //

@@ -7,9 +7,11 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <strings.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "controls.h"
 #include "message_queue.h"
 #include "window_core.h"
 
@@ -57,6 +59,22 @@ std::string Lower(const char* text) {
 LRESULT CallProc(WindowRecord* record, UINT message, WPARAM wParam, LPARAM lParam) {
   WNDPROC proc = record->proc ? record->proc : DefWindowProcA;
   return proc(record->handle, message, wParam, lParam);
+}
+
+// The command of the Return key in a dialog: the push button that has the focus, else the
+// dialog's default button (DM_GETDEFID), else IDOK, as the system's dialog manager does.
+int ReturnKeyCommand(HWND dialog) {
+  constexpr DWORD kButtonTypeMask = 0x0F, kPushButton = 0x00, kDefaultPushButton = 0x01;
+  constexpr UINT kGetDefaultId = WM_USER + 0;
+  constexpr WORD kHasDefaultId = 0x534B;
+  const HWND focus = GetFocus();
+  WindowRecord* focused = FindWindowRecord(focus);
+  if (focused && focused->parent == dialog && Lower(focused->className.c_str()) == "button") {
+    const DWORD type = focused->style & kButtonTypeMask;
+    if (type == kPushButton || type == kDefaultPushButton) return focused->id;
+  }
+  const LRESULT defaultId = SendMessageA(dialog, kGetDefaultId, 0, 0);
+  return HIWORD(defaultId) == kHasDefaultId ? LOWORD(defaultId) : IDOK;
 }
 
 HWND NextTabStop(HWND dialog, HWND from) {
@@ -172,6 +190,8 @@ HWND ChildAt(HWND window, int x, int y) {
   for (auto it = record->children.rbegin(); it != record->children.rend(); ++it) {
     WindowRecord* kid = FindWindowRecord(*it);
     if (!kid || !(kid->style & WS_VISIBLE)) continue;
+    // A static control without SS_NOTIFY lets the mouse through to its parent, as on Windows.
+    if (strcasecmp(kid->className.c_str(), "Static") == 0 && !(kid->style & SS_NOTIFY)) continue;
     if (x >= kid->rect.left && x < kid->rect.right && y >= kid->rect.top && y < kid->rect.bottom) {
       return ChildAt(kid->handle, x - kid->rect.left, y - kid->rect.top);
     }
@@ -483,6 +503,7 @@ BOOL ShowWindow(HWND window, int command) {
     if (show && !record->surface) record->surface = zrt::ui::CreateSurface(window).release();
     if (record->surface) record->surface->Show(show);
   }
+  if (show && !record->parent) zrt::ui::NoteTopLevelShown(window);
   return wasVisible;
 }
 
@@ -688,11 +709,15 @@ BOOL IsDialogMessageA(HWND dialog, LPMSG msg) {
   if (msg->message == WM_KEYDOWN) {
     switch (msg->wParam) {
       case VK_ESCAPE:
-        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
         return TRUE;
-      case VK_RETURN:
-        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      case VK_RETURN: {
+        const int id = zrt::ui::ReturnKeyCommand(dialog);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
         return TRUE;
+      }
       case VK_TAB:
         if (HWND next = zrt::ui::NextTabStop(dialog, GetFocus())) SetFocus(next);
         return TRUE;

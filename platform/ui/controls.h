@@ -1,0 +1,19 @@
+// The standard control classes of platform_ui (BUTTON, EDIT, STATIC) and the dialog class.
+#pragma once
+
+#include "win32.h"
+
+namespace zrt::ui {
+
+// Registers the BUTTON, EDIT and STATIC classes once; every creator of controls calls it.
+void EnsureControlClasses();
+
+// Sent by the unattended dialog to click a control as the user would.
+void ClickControl(HWND control);
+
+// Called when a top-level window becomes visible: a borderless pop-up (WS_POPUP without
+// WS_CAPTION, the splash) is recorded in the transcript as
+//   {"event":"splash","width":W,"height":H,"x":X,"y":Y}
+void NoteTopLevelShown(HWND window);
+
+}  // namespace zrt::ui

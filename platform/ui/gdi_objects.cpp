@@ -1,0 +1,253 @@
+// GDI objects: brushes, pens, fonts and bitmaps, the stock objects, system colours and bitmaps
+// from DIB resources.
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "gdi_display.h"
+#include "gdi_objects.h"
+
+namespace zrt::ui::gdi {
+namespace {
+
+// Handles are numbers, never addresses, so a stale handle names no object instead of freed
+// memory. Values below 0x100 stay free for the (HBRUSH)(COLOR_* + 1) convention.
+ULONG_PTR nextHandle = 0x40000;
+std::map<HGDIOBJ, std::unique_ptr<Object>>& Objects() {
+  static std::map<HGDIOBJ, std::unique_ptr<Object>> objects;
+  return objects;
+}
+
+HGDIOBJ AddStock(std::unique_ptr<Object> object) {
+  object->stock = true;
+  return Add(std::move(object));
+}
+
+LOGFONTA MakeLogFont(LONG height, const char* face) {
+  LOGFONTA font{};
+  font.lfHeight = height;
+  font.lfWeight = FW_NORMAL;
+  font.lfCharSet = DEFAULT_CHARSET;
+  std::strncpy(font.lfFaceName, face, LF_FACESIZE - 1);
+  return font;
+}
+
+HGDIOBJ MakeStock(int index) {
+  switch (index) {
+    case WHITE_BRUSH: return AddStock(std::make_unique<Brush>(0xFFFFFF, false));
+    case LTGRAY_BRUSH: return AddStock(std::make_unique<Brush>(0xC0C0C0, false));
+    case GRAY_BRUSH: return AddStock(std::make_unique<Brush>(0x808080, false));
+    case DKGRAY_BRUSH: return AddStock(std::make_unique<Brush>(0x404040, false));
+    case BLACK_BRUSH: return AddStock(std::make_unique<Brush>(0x000000, false));
+    case NULL_BRUSH: return AddStock(std::make_unique<Brush>(0, true));
+    case WHITE_PEN: return AddStock(std::make_unique<Pen>(0xFFFFFF, false));
+    case BLACK_PEN: return AddStock(std::make_unique<Pen>(0x000000, false));
+    case NULL_PEN: return AddStock(std::make_unique<Pen>(0, true));
+    case SYSTEM_FONT: return AddStock(std::make_unique<Font>(MakeLogFont(-13, "System")));
+    case DEFAULT_GUI_FONT:
+      return AddStock(std::make_unique<Font>(MakeLogFont(-11, "MS Shell Dlg")));
+    default: return nullptr;
+  }
+}
+
+// DIB rows are padded to 32 bits.
+size_t RowBytes(LONG width, int bits) { return ((static_cast<size_t>(width) * bits + 31) / 32) * 4; }
+
+uint32_t PaletteColour(const BYTE* palette, size_t entries, size_t index) {
+  if (index >= entries) return 0;
+  const BYTE* quad = palette + index * 4;  // blue, green, red, reserved
+  return (static_cast<uint32_t>(quad[2]) << 16) | (static_cast<uint32_t>(quad[1]) << 8) | quad[0];
+}
+
+uint32_t PixelAt(const BYTE* row, LONG x, int bits, const BYTE* palette, size_t entries) {
+  switch (bits) {
+    case 1: return PaletteColour(palette, entries, (row[x / 8] >> (7 - x % 8)) & 1);
+    case 4: return PaletteColour(palette, entries, (row[x / 2] >> (x % 2 ? 0 : 4)) & 15);
+    case 8: return PaletteColour(palette, entries, row[x]);
+    case 24: {
+      const BYTE* p = row + x * 3;
+      return (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[0];
+    }
+    default: {  // 32: blue, green, red, unused
+      const BYTE* p = row + x * 4;
+      return (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[0];
+    }
+  }
+}
+
+// Decodes a DIB (header, colour table, bits), checking every size against the data it has.
+std::unique_ptr<Bitmap> DecodeDib(const BYTE* data, size_t size) {
+  BITMAPINFOHEADER header;
+  if (size < sizeof header) return nullptr;
+  std::memcpy(&header, data, sizeof header);
+  const int bits = header.biBitCount;
+  const bool knownBits = bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32;
+  const bool knownCompression =
+      header.biCompression == BI_RGB || (header.biCompression == BI_BITFIELDS && bits == 32);
+  const LONG width = header.biWidth;
+  const LONG height = header.biHeight < 0 ? -header.biHeight : header.biHeight;
+  if (header.biSize < sizeof header || header.biSize > size || !knownBits || !knownCompression ||
+      width <= 0 || height <= 0 || width > 32768 || height > 32768) {
+    return nullptr;
+  }
+  size_t offset = header.biSize;
+  if (header.biCompression == BI_BITFIELDS && header.biSize == sizeof header) offset += 12;
+  size_t entries = bits <= 8 ? (header.biClrUsed ? header.biClrUsed : (1u << bits)) : 0;
+  entries = std::min<size_t>(entries, 256);
+  const BYTE* palette = data + offset;
+  offset += entries * 4;
+  const size_t stride = RowBytes(width, bits);
+  if (offset > size || stride * static_cast<size_t>(height) > size - offset) return nullptr;
+  auto bitmap = std::make_unique<Bitmap>(width, height, bits);
+  bitmap->pixels.resize(static_cast<size_t>(width) * height);
+  const bool bottomUp = header.biHeight > 0;
+  for (LONG y = 0; y < height; ++y) {
+    const BYTE* row = data + offset + stride * static_cast<size_t>(bottomUp ? height - 1 - y : y);
+    for (LONG x = 0; x < width; ++x) {
+      bitmap->pixels[static_cast<size_t>(y) * width + x] = PixelAt(row, x, bits, palette, entries);
+    }
+  }
+  return bitmap;
+}
+
+}  // namespace
+
+Bitmap::~Bitmap() { display::FreePixmap(pixmap); }
+
+Object* Find(HGDIOBJ handle) {
+  auto found = Objects().find(handle);
+  return found == Objects().end() ? nullptr : found->second.get();
+}
+
+HGDIOBJ Add(std::unique_ptr<Object> object) {
+  HGDIOBJ handle = reinterpret_cast<HGDIOBJ>(nextHandle);
+  nextHandle += 4;
+  Objects()[handle] = std::move(object);
+  return handle;
+}
+
+bool BrushColour(HBRUSH brush, COLORREF* colour) {
+  const ULONG_PTR value = reinterpret_cast<ULONG_PTR>(brush);
+  if (value >= 1 && value <= 31) {
+    *colour = GetSysColor(static_cast<int>(value - 1));
+    return true;
+  }
+  Brush* record = FindBrush(brush);
+  if (!record || record->hollow) return false;
+  *colour = record->colour;
+  return true;
+}
+
+HBITMAP DefaultBitmap() {
+  static HGDIOBJ bitmap = AddStock(std::make_unique<Bitmap>(1, 1, 1));
+  return static_cast<HBITMAP>(bitmap);
+}
+
+}  // namespace zrt::ui::gdi
+
+using namespace zrt::ui::gdi;
+
+HGDIOBJ GetStockObject(int index) {
+  static std::map<int, HGDIOBJ> stock;
+  auto found = stock.find(index);
+  if (found != stock.end()) return found->second;
+  HGDIOBJ made = MakeStock(index);
+  if (made) stock[index] = made;
+  return made;
+}
+
+BOOL DeleteObject(HGDIOBJ object) {
+  Object* record = Find(object);
+  if (!record) return FALSE;
+  if (record->stock) return TRUE;
+  if (record->kind == Kind::Bitmap && static_cast<Bitmap*>(record)->selectedInto) return FALSE;
+  ForgetTemporaryWrapper(object);
+  Objects().erase(object);
+  return TRUE;
+}
+
+int GetObjectA(HGDIOBJ object, int size, LPVOID buffer) {
+  Object* record = Find(object);
+  if (!record || size < 0) return 0;
+  if (record->kind == Kind::Bitmap) {
+    const Bitmap* bitmap = static_cast<Bitmap*>(record);
+    const int bits = bitmap->bitsPerPixel;
+    BITMAP info{0, bitmap->width, bitmap->height,
+                static_cast<LONG>(((static_cast<size_t>(bitmap->width) * bits + 15) / 16) * 2),
+                1, static_cast<WORD>(bits), nullptr};
+    if (!buffer) return sizeof info;
+    const int copied = std::min<int>(size, sizeof info);
+    std::memcpy(buffer, &info, copied);
+    return copied;
+  }
+  if (record->kind == Kind::Font) {
+    const LOGFONTA& font = static_cast<Font*>(record)->logFont;
+    if (!buffer) return sizeof font;
+    const int copied = std::min<int>(size, sizeof font);
+    std::memcpy(buffer, &font, copied);
+    return copied;
+  }
+  return 0;
+}
+
+HBRUSH CreateSolidBrush(COLORREF colour) {
+  return static_cast<HBRUSH>(Add(std::make_unique<Brush>(colour & 0xFFFFFF, false)));
+}
+
+HFONT CreateFontIndirectA(const LOGFONTA* font) {
+  if (!font) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  LOGFONTA copy = *font;
+  copy.lfFaceName[LF_FACESIZE - 1] = '\0';  // a face name always ends within its field
+  return static_cast<HFONT>(Add(std::make_unique<Font>(copy)));
+}
+
+HBITMAP LoadBitmapA(HINSTANCE module, LPCSTR name) {
+  HRSRC resource = FindResourceA(module, name, RT_BITMAP);
+  if (!resource) return nullptr;
+  HGLOBAL loaded = LoadResource(module, resource);
+  const BYTE* data = static_cast<const BYTE*>(LockResource(loaded));
+  const DWORD size = SizeofResource(module, resource);
+  std::unique_ptr<Bitmap> bitmap = data ? DecodeDib(data, size) : nullptr;
+  if (!bitmap) {
+    SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+    return nullptr;
+  }
+  return static_cast<HBITMAP>(Add(std::move(bitmap)));
+}
+
+HBITMAP CreateCompatibleBitmap(HDC, int width, int height) {
+  if (width < 0 || height < 0 || width > 32768 || height > 32768) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  // As on Windows, an empty size gives a 1 x 1 bitmap; the content starts black.
+  auto bitmap = std::make_unique<Bitmap>(std::max(1, width), std::max(1, height), 32);
+  bitmap->pixels.assign(static_cast<size_t>(bitmap->width) * bitmap->height, 0);
+  return static_cast<HBITMAP>(Add(std::move(bitmap)));
+}
+
+DWORD GetSysColor(int index) {
+  switch (index) {
+    case COLOR_WINDOW: return 0xFFFFFF;
+    case COLOR_WINDOWTEXT: return 0x000000;
+    case COLOR_BTNFACE: return 0xF0F0F0;
+    case COLOR_BTNSHADOW: return 0xA0A0A0;
+    case COLOR_GRAYTEXT: return 0x6D6D6D;
+    case COLOR_BTNTEXT: return 0x000000;
+    case COLOR_BTNHIGHLIGHT: return 0xFFFFFF;
+    case COLOR_3DDKSHADOW: return 0x696969;
+    case COLOR_HIGHLIGHT: return 0xD77800;
+    case COLOR_HIGHLIGHTTEXT: return 0xFFFFFF;
+    default: return 0;
+  }
+}
+
+HBRUSH GetSysColorBrush(int index) {
+  static std::map<int, HGDIOBJ> brushes;
+  HGDIOBJ& brush = brushes[index];
+  if (!brush) brush = AddStock(std::make_unique<Brush>(GetSysColor(index), false));
+  return static_cast<HBRUSH>(brush);
+}

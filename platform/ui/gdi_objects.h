@@ -1,0 +1,95 @@
+// GDI objects and device contexts of platform_ui: the records behind HGDIOBJ and HDC, for the
+// drawing, control and dialog code. Main thread only, as all windows are.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui_core.h"
+#include "win32.h"
+
+namespace zrt::ui::gdi {
+
+enum class Kind { Brush, Pen, Font, Bitmap };
+
+struct Object {
+  explicit Object(Kind k) : kind(k) {}
+  virtual ~Object() = default;
+  Kind kind;
+  bool stock = false;  // stock objects ignore DeleteObject
+};
+
+struct Brush : Object {
+  Brush(COLORREF c, bool n) : Object(Kind::Brush), colour(c), hollow(n) {}
+  COLORREF colour;
+  bool hollow;  // NULL_BRUSH paints nothing
+};
+
+struct Pen : Object {
+  Pen(COLORREF c, bool n) : Object(Kind::Pen), colour(c), hollow(n) {}
+  COLORREF colour;
+  bool hollow;  // NULL_PEN draws no outline
+};
+
+struct Font : Object {
+  explicit Font(const LOGFONTA& f) : Object(Kind::Font), logFont(f) {}
+  LOGFONTA logFont;
+};
+
+// Pixels are 0x00RRGGBB, rows top-down. With a display the bitmap also has an X pixmap, made
+// on first use from the pixels; from then on the pixmap holds the picture.
+struct Bitmap : Object {
+  Bitmap(int w, int h, int bits) : Object(Kind::Bitmap), width(w), height(h), bitsPerPixel(bits) {}
+  ~Bitmap() override;
+  int width;
+  int height;
+  int bitsPerPixel;
+  std::vector<uint32_t> pixels;
+  unsigned long pixmap = 0;
+  HDC selectedInto = nullptr;  // a bitmap is in at most one memory DC
+};
+
+Object* Find(HGDIOBJ handle);
+template <class T>
+T* FindAs(HGDIOBJ handle, Kind kind) {
+  Object* object = Find(handle);
+  return object && object->kind == kind ? static_cast<T*>(object) : nullptr;
+}
+inline Brush* FindBrush(HGDIOBJ h) { return FindAs<Brush>(h, Kind::Brush); }
+inline Font* FindFont(HGDIOBJ h) { return FindAs<Font>(h, Kind::Font); }
+inline Bitmap* FindBitmap(HGDIOBJ h) { return FindAs<Bitmap>(h, Kind::Bitmap); }
+HGDIOBJ Add(std::unique_ptr<Object> object);
+
+// The colour a brush paints with: solid brushes, and the system colour brushes that Windows
+// accepts as (HBRUSH)(COLOR_* + 1). False for a hollow or unknown brush.
+bool BrushColour(HBRUSH brush, COLORREF* colour);
+
+// The stock 1 x 1 bitmap that a new memory DC holds.
+HBITMAP DefaultBitmap();
+
+// Device contexts.
+enum class DcType { Screen, Window, Paint, Memory };
+
+struct DeviceContext {
+  DcType type = DcType::Memory;
+  HWND window = nullptr;
+  HBITMAP bitmap = nullptr;
+  HFONT font = nullptr;
+  HBRUSH brush = nullptr;
+  HPEN pen = nullptr;
+  COLORREF textColour = 0;
+  COLORREF bkColour = 0xFFFFFF;
+  int bkMode = OPAQUE;
+  UINT textAlign = TA_LEFT | TA_TOP;
+  POINT viewport{0, 0};
+};
+
+DeviceContext* FindDc(HDC dc);
+
+// Called when a GDI object goes, so that the framework drops its temporary wrapper.
+void ForgetTemporaryWrapper(HGDIOBJ handle);
+void ForgetTemporaryDc(HDC dc);
+
+}  // namespace zrt::ui::gdi

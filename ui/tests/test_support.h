@@ -1,0 +1,51 @@
+// Helpers of the dialog and label tests: temporary folders, files, the transcript, child
+// programs, the English texts, and an Xvfb display of the test's own.
+#pragma once
+
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "framework.h"
+
+namespace test {
+
+std::string FreshFolder(const std::string& purpose);
+void WriteFile(const std::string& path, const std::string& text);
+std::string ReadFile(const std::string& path);  // empty when missing
+std::vector<nlohmann::json> ReadTranscript(const std::string& path);
+// Sets a variable of this process's environment, which children inherit.
+void SetVariable(const char* name, const std::string& value);
+
+// A program that appends its one argument, as a line, to the file: the fake desktop handler.
+std::string MakeFakeShell(const std::string& folder, const std::string& logFile);
+
+// The English text of a key, from the resource library's source file.
+std::string EnglishText(const std::string& key);
+
+struct ProgramResult {
+  bool finished = false;
+  DWORD exitCode = 0;
+};
+ProgramResult RunProgram(const std::string& path, const std::string& arguments,
+                         const std::string& folder, DWORD timeoutMs);
+
+// Runs the main thread's messages until done() or the time-out; true when done() held.
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs);
+
+// An Xvfb server on a display number of its own, for the life of the object; DISPLAY names it.
+class XvfbServer {
+ public:
+  XvfbServer();
+  ~XvfbServer();
+  bool Running() const { return running_; }
+  const std::string& Problem() const { return problem_; }
+
+ private:
+  HANDLE process_ = nullptr;
+  bool running_ = false;
+  std::string problem_;
+};
+
+}  // namespace test
