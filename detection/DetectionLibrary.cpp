@@ -15,7 +15,8 @@ const char kLogFileName[] = "Detection.log";
 const char kResultFileName[] = "Detection.db";
 
 // A text file opened for writing, truncated, closed on destruction. Line feeds are written as
-// CR LF, as a text-mode file does on this platform.
+// CR LF, as a text-mode file does; a line that already ends in CR LF (the problem lines) is
+// written as it is rather than with a doubled CR.
 class TextFileWriter {
  public:
   explicit TextFileWriter(const char* fileName)
@@ -34,7 +35,8 @@ class TextFileWriter {
     translated.reserve(text.size() + text.size() / 16);
     size_t start = 0;
     for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-      translated.append(text, start, end - start).append("\r\n");
+      const bool hasReturn = end > 0 && text[end - 1] == '\r';
+      translated.append(text, start, end - start).append(hasReturn ? "\n" : "\r\n");
     }
     translated.append(text, start, std::string::npos);
     DWORD written = 0;

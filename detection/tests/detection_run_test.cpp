@@ -115,6 +115,27 @@ TEST_F(DetectionRunTest, ProblemsGoToTheDialogAndToDetectionDb) {
     TearDown();
   }
 }
+
+TEST_F(DetectionRunTest, TheDontDisplayChoiceIsStoredWhenTheFileIsKept) {
+  Sample("fails-several.results");
+  // First run: Yes. Second: tick the box (its explanation box: OK), then Yes. Third: none.
+  Script("click 1\nclick 1002\nOK\nclick 1\n");
+  EXPECT_TRUE(Run());  // builds the file: a choice made now would not be stored
+  char value[16] = {};
+  GetPrivateProfileStringA("CONFIG", "DontDisplayErrors", "absent", value, sizeof value,
+                           "Hardware.ini");
+  EXPECT_STREQ("absent", value);
+  EXPECT_TRUE(Run());
+  EXPECT_EQ(1u, GetPrivateProfileIntA("CONFIG", "DontDisplayErrors", 0, "Hardware.ini"));
+  EXPECT_TRUE(Run());
+  const std::string transcript = Transcript();
+  size_t dialogs = 0;
+  for (size_t at = 0; (at = transcript.find("\"event\":\"dialog\"", at)) != std::string::npos; ++at) {
+    ++dialogs;
+  }
+  EXPECT_EQ(2u, dialogs);
+  EXPECT_NE(std::string::npos, transcript.find("\"dontDisplay\":1"));
+}
 #endif
 
 TEST_F(DetectionRunTest, AFailedDetectionAsksWhetherToLaunchAnyway) {
