@@ -55,7 +55,11 @@ TEST_F(SyncTest, TwoProcessesRacingForOneMutexNameExactlyOneSeesItNew) {
       ASSERT_NE(racers[i], nullptr) << GetLastError();
     }
     SetEvent(go);
-    for (HANDLE event : ready) ASSERT_EQ(WaitForSingleObject(event, 60000), WAIT_OBJECT_0);
+    for (int i = 0; i < 2; ++i) {
+      HANDLE readyOrEnded[2] = {ready[i], racers[i]};  // a racer that fails ends early
+      ASSERT_EQ(WaitForMultipleObjects(2, readyOrEnded, FALSE, 60000), WAIT_OBJECT_0)
+          << "round " << round << ", racer " << i << " ended with " << Finish(racers[i]);
+    }
     SetEvent(done);
     const DWORD first = Finish(racers[0]), second = Finish(racers[1]);
     std::multiset<DWORD> codes{first, second};
