@@ -18,20 +18,24 @@ BEGIN_MESSAGE_MAP(LauncherApp, CWinApp)
   ON_COMMAND(ID_HELP, &CWinApp::OnHelp)
 END_MESSAGE_MAP()
 
-LauncherApp::LauncherApp() : CWinApp(nullptr), launcherMutex_("ZRT_Launcher"), gameLauncher_("ZRT_Watchdog") {}
+// No application name: the framework's default stands until the localised title replaces it.
+LauncherApp::LauncherApp()
+    : CWinApp(nullptr), launcherMutex_("ZRT_Launcher"), gameLauncher_("ZRT_Watchdog") {}
 
 BOOL LauncherApp::InitInstance() {
   if (!LoadTexts()) return FALSE;
   TakeTitle();
   EnterOwnFolder();
   CreateMainWindow();
-  // The splash window (bitmap 5000, the title as its text) is constructed here as a local
-  // object and pumped once after CWinApp::InitInstance, so that it stays up through the
-  // checks, the detection and the wait for the game; it has not been built yet.
+  // NOT YET BUILT (splash): a local SplashWnd (bitmap 5000, no parent, the title as its text)
+  // is constructed here, so that it stays up through the checks, the detection and the wait
+  // for the game, and is pumped once with PumpPendingMessages right after
+  // CWinApp::InitInstance.
   CWinApp::InitInstance();
   if (RefuseWhenAlreadyRunning()) return FALSE;
-  // Hardware detection comes here: the detection library is loaded and run, and its verdict
-  // decides whether the game is launched; it has not been built yet.
+  // NOT YET BUILT (detection): the process-wide DetectionLibrary is created and loaded here,
+  // and RunDetection's verdict decides whether the game is launched; a library that does not
+  // load asks "launch anyway?". Until then start-up goes on to the launch.
   return StartGame() ? TRUE : FALSE;
 }
 
@@ -102,7 +106,7 @@ BOOL LauncherApp::PreTranslateMessage(MSG* msg) {
 }
 
 int LauncherApp::ExitInstance() {
-  // The detection library, when it is still held, is released here first.
+  // NOT YET BUILT (detection): a DetectionLibrary that still exists is destroyed here first.
   if (m_pMainWnd != nullptr) m_pMainWnd->DestroyWindow();  // MainWnd deletes itself
   UnloadResourceLibrary();
   return CWinApp::ExitInstance();

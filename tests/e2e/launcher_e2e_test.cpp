@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 #include "InstallFolder.h"
@@ -128,6 +129,8 @@ struct GameEnd {
   const char* scenario;
   std::string (*text)();  // the expected box text; null: no box
 };
+
+void PrintTo(const GameEnd& end, std::ostream* out) { *out << end.scenario; }
 
 class GameEndTest : public ::testing::TestWithParam<GameEnd> {};
 
