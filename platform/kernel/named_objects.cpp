@@ -184,6 +184,16 @@ std::unique_ptr<SyncStateHolder> OpenNamed(const std::string& folder, const std:
   return std::make_unique<NamedObjectFile>(folder, path, fd, state);
 }
 
+// A relative ZRT_OBJECTS_DIR is made absolute once, at start-up: the launcher changes its
+// current directory, and its children start elsewhere, yet all must meet in one folder.
+__attribute__((constructor(101))) void MakeChosenFolderAbsolute() {
+  const char* chosen = getenv("ZRT_OBJECTS_DIR");
+  if (!chosen || !*chosen || *chosen == '/' || *chosen == '\\') return;
+  char here[4096];
+  if (!getcwd(here, sizeof here)) return;
+  setenv("ZRT_OBJECTS_DIR", (std::string(here) + "/" + ToPosixPath(chosen)).c_str(), 1);
+}
+
 }  // namespace
 
 std::string NamespaceFolder() {

@@ -9,8 +9,11 @@
 //   signalled NAME | unsignalled NAME   a zero wait on NAME's handle does / does not succeed
 //   set NAME | reset NAME
 //   wait NAME         waits up to 30 s for NAME
+//   chdir DIR         makes DIR the current directory
 //   hang              waits for ever
 //   exit-existed      ends at once with 183 when the last mutex found the name, else 0
+#include <unistd.h>
+
 #include <map>
 #include <string>
 
@@ -41,6 +44,7 @@ bool Step(const std::string& verb, const std::string& name) {
   if (verb == "set") return SetEvent(handles[name]) != FALSE;
   if (verb == "reset") return ResetEvent(handles[name]) != FALSE;
   if (verb == "wait") return WaitForSingleObject(handles[name], 30000) == WAIT_OBJECT_0;
+  if (verb == "chdir") return chdir(name.c_str()) == 0;
   return false;
 }
 

@@ -125,6 +125,24 @@ TEST_F(SyncTest, AnEventOpenedByASecondProcessKeepsItsStateAndSeesSetAndReset) {
   }
 }
 
+TEST_F(SyncTest, ARelativeNamespaceFolderStaysTheSameWhenTheCurrentDirectoryChanges) {
+  HANDLE ready = ManualEvent("ready");
+  setenv("ZRT_OBJECTS_DIR", "objects", 1);  // relative to the child's start, scratch_
+  HANDLE child = Start(SyncHelper(),
+                       "child_sync chdir " ZRT_TEST_BIN_DIR " mutex moved open-event ready set ready hang",
+                       scratch_.c_str());
+  setenv("ZRT_OBJECTS_DIR", objects_.c_str(), 1);
+  ASSERT_NE(child, nullptr);
+  HANDLE readyOrEnded[2] = {ready, child};
+  ASSERT_EQ(WaitForMultipleObjects(2, readyOrEnded, FALSE, 60000), WAIT_OBJECT_0);
+  HANDLE moved = OpenMutexA(SYNCHRONIZE, FALSE, "moved");
+  EXPECT_NE(moved, nullptr);
+  TerminateProcess(child, 0);
+  Finish(child);
+  CloseHandle(moved);
+  CloseHandle(ready);
+}
+
 TEST_F(SyncTest, CreatingAnExistingNameOpensItAndSaysSo) {
   HANDLE first = ManualEvent("twice", TRUE);
   ASSERT_EQ(GetLastError(), ERROR_SUCCESS);
