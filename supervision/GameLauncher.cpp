@@ -43,7 +43,8 @@ bool GameLauncher::Launch() {
   std::shared_ptr<GameStartedEvent> started = GameStartedEvent::Create();
   if (!watchdog_.IsPaused()) watchdog_.Pause();  // supervision begins paused; the game clears it
 
-  CWnd* mainWindow = AfxGetThread()->GetMainWnd();
+  CWinThread* thread = AfxGetThread();
+  CWnd* mainWindow = thread != nullptr ? thread->GetMainWnd() : nullptr;
   HWND window = mainWindow != nullptr ? mainWindow->GetSafeHwnd() : nullptr;
   LaunchThreadStart* start = new LaunchThreadStart{window, started};
   launchThread_ = reinterpret_cast<HANDLE>(
