@@ -21,6 +21,7 @@
 #include "paths.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,7 +32,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -277,6 +277,29 @@ pid_t Launch(LaunchPlan& plan, int* exitCodeReadEnd) {
   return pid;
 }
 
+void* ReaperMain(void* start) {
+  std::unique_ptr<std::shared_ptr<ProcessObject>> process(
+      static_cast<std::shared_ptr<ProcessObject>*>(start));
+  (*process)->Reap();
+  return nullptr;
+}
+
+// One small thread per child waits for its end: a 32-bit process has little address space
+// for the system's default 8 MiB stacks.
+bool StartReaper(const std::shared_ptr<ProcessObject>& process) {
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  pthread_attr_setstacksize(&attributes, 64 * 1024);
+  auto* start = new std::shared_ptr<ProcessObject>(process);
+  pthread_t thread;
+  const int result = pthread_create(&thread, &attributes, ReaperMain, start);
+  pthread_attr_destroy(&attributes);
+  if (result == 0) return true;
+  delete start;
+  return false;
+}
+
 bool MakePlan(LPCSTR applicationName, LPCSTR commandLine, LPVOID environment,
               LPCSTR currentDirectory, LaunchPlan* plan) {
   const std::string line = commandLine ? commandLine : "";
@@ -314,7 +337,13 @@ BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIB
   const pid_t pid = zrt::Launch(plan, &exitCodeReadEnd);
   if (pid < 0) return FALSE;
   auto process = std::make_shared<zrt::ProcessObject>(pid, exitCodeReadEnd);
-  std::thread([process] { process->Reap(); }).detach();
+  if (!zrt::StartReaper(process)) {
+    // Without a reaper its end could never be seen: take the child back at once.
+    process->Terminate(ERROR_NOT_ENOUGH_MEMORY);
+    process->Reap();
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
   HANDLE handle = zrt::OpenHandle(process);
   // The primary thread's handle shows the same end as the process's.
   HANDLE threadHandle = zrt::OpenHandle(process);
