@@ -260,6 +260,66 @@ TEST(Framework, UnattendedScreenIs1024By768) {
   EXPECT_EQ(768, desktop.bottom);
 }
 
+// A dialog stand-in for the keyboard: records the commands it gets and names its default
+// button through DM_GETDEFID.
+class KeyboardDialog : public CWnd {
+ public:
+  int lastCommand = 0;
+  LRESULT defaultId = 0;
+
+ protected:
+  BOOL OnCommand(WPARAM wParam, LPARAM) override {
+    lastCommand = LOWORD(wParam);
+    return TRUE;
+  }
+  afx_msg LRESULT OnGetDefaultId(WPARAM, LPARAM) { return defaultId; }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(KeyboardDialog, CWnd)
+  ON_MESSAGE(WM_USER + 0, &KeyboardDialog::OnGetDefaultId)  // DM_GETDEFID
+END_MESSAGE_MAP()
+
+TEST(DialogKeyboard, ReturnPressesTheFocusedPushButtonElseTheDefaultOneAndEscapeCancels) {
+  WNDCLASSA buttonClass{};
+  if (!GetClassInfoA(nullptr, "Button", &buttonClass)) {
+    buttonClass.lpfnWndProc = &DefWindowProcA;
+    buttonClass.lpszClassName = "Button";
+    ASSERT_TRUE(RegisterClassA(&buttonClass));
+  }
+  KeyboardDialog dialog;
+  ASSERT_TRUE(dialog.CreateEx(0, AfxRegisterWndClass(0), "dialog", WS_POPUP, 0, 0, 100, 100,
+                              nullptr, nullptr));
+  HWND pushButton = CreateWindowExA(0, "Button", "No", WS_CHILD | WS_TABSTOP, 0, 0, 10, 10,
+                                    dialog.m_hWnd, reinterpret_cast<HMENU>(2), nullptr, nullptr);
+  HWND checkBox = CreateWindowExA(0, "Button", "tick", WS_CHILD | WS_TABSTOP | 0x03, 0, 0, 10, 10,
+                                  dialog.m_hWnd, reinterpret_cast<HMENU>(1002), nullptr, nullptr);
+  ASSERT_TRUE(pushButton && checkBox);
+  const struct {
+    HWND focus;
+    WPARAM key;
+    LRESULT defaultId;
+    int command;
+  } cases[] = {
+      {pushButton, VK_RETURN, MAKELONG(1, 0x534B), 2},   // the focused push button
+      {checkBox, VK_RETURN, MAKELONG(1234, 0x534B), 1234},  // not a push button: the default
+      {checkBox, VK_RETURN, 0, IDOK},                     // no default button
+      {pushButton, VK_ESCAPE, MAKELONG(1, 0x534B), IDCANCEL},
+  };
+  for (const auto& c : cases) {
+    SetFocus(c.focus);
+    dialog.defaultId = c.defaultId;
+    dialog.lastCommand = 0;
+    MSG key{c.focus, WM_KEYDOWN, c.key, 0, 0, {0, 0}};
+    EXPECT_TRUE(dialog.IsDialogMessage(&key));
+    EXPECT_EQ(c.command, dialog.lastCommand);
+  }
+  MSG foreign{nullptr, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
+  EXPECT_FALSE(dialog.IsDialogMessage(&foreign));  // not the dialog's: the caller dispatches
+  dialog.DestroyWindow();
+  Drain();
+}
+
 // --- modal loop and the main thread -----------------------------------------------------------
 
 TEST(ModalLoop, PassesTimerTicksThroughTheApplicationsFilter) {
