@@ -116,6 +116,37 @@ TEST_F(DetectionRunTest, ProblemsGoToTheDialogAndToDetectionDb) {
   }
 }
 
+// Interpret on the fake table: "-fail" adds its line, the dialog decides, the file follows.
+TEST_F(DetectionRunTest, InterpretShowsTheDialogUnlessTheChoiceSaysNot) {
+  const struct {
+    const char* commandLine;
+    const char* storedChoice;  // "DontDisplayErrors" before the run, or null
+    bool dialog, launch;
+    const char* userErrors;
+  } cases[] = {
+      {"ZRTLauncher -fail", nullptr, true, false, "FAILURE MODE\r\n"},
+      {"ZRTLauncher", nullptr, false, true, ""},
+      {"ZRTLauncher -fail", "1", false, true, "FAILURE MODE\r\n"},
+      {"ZRTLauncher -fail -safe", "1", true, false, "FAILURE MODE\r\n"},
+  };
+  Script("click 2\nclick 2\n");  // No, for the two dialogs
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.commandLine) + (c.storedChoice ? " with the choice" : ""));
+    SetUp();
+    if (c.storedChoice) {
+      WritePrivateProfileStringA("CONFIG", "DontDisplayErrors", c.storedChoice, "Hardware.ini");
+    }
+    DetectionLibrary library;
+    LauncherInterpreter judge(c.commandLine);
+    judge.Interpret(results);
+    EXPECT_EQ(c.userErrors, judge.UserErrors());
+    EXPECT_EQ(c.launch, library.LaunchPermission());
+    EXPECT_EQ(c.dialog, Transcript().find("\"template\":139") != std::string::npos);
+    EXPECT_EQ(1u, GetPrivateProfileIntA("CONFIG", "Version", 0, "Hardware.ini"));
+    TearDown();
+  }
+}
+
 TEST_F(DetectionRunTest, TheDontDisplayChoiceIsStoredWhenTheFileIsKept) {
   Sample("fails-several.results");
   // First run: Yes. Second: tick the box (its explanation box: OK), then Yes. Third: none.
