@@ -148,10 +148,20 @@ class ProcessObject : public KernelObject {
     }
     const DWORD lowByte = WEXITSTATUS(status);
     uint32_t reported = 0;
-    if (read(exitCodePipe_, &reported, sizeof reported) == sizeof reported &&
-        (reported & 0xFF) == lowByte)
-      return reported;
-    return lowByte;
+    return LastReportedCode(&reported) && (reported & 0xFF) == lowByte ? reported : lowByte;
+  }
+
+  // The last code written wins: a process that crashes while ExitProcess runs the static
+  // destructors reports again, from its crash handler.
+  bool LastReportedCode(uint32_t* code) {
+    uint32_t words[64];
+    bool any = false;
+    ssize_t got;
+    while ((got = read(exitCodePipe_, words, sizeof words)) >= static_cast<ssize_t>(sizeof *words)) {
+      *code = words[got / sizeof *words - 1];
+      any = true;
+    }
+    return any;
   }
 
   const pid_t pid_;

@@ -4,6 +4,7 @@
 //   terminate-self:<code>  TerminateProcess(GetCurrentProcess(), code)
 //   crash-filter:<code>    a SIGSEGV handler that ends the process as a crash handler does,
 //                          with TerminateProcess(GetCurrentProcess(), code), then a SIGSEGV
+//   crash-at-exit:<code>   the same handler, then ExitProcess(1001) with a clean-up that crashes
 //   segv                   writes through a null pointer
 //   raise:<signal number>  raises the signal
 //   hang                   waits for ever
@@ -34,6 +35,8 @@ UINT crashCode = 0;
 
 void EndAsACrashHandlerDoes(int) { TerminateProcess(GetCurrentProcess(), crashCode); }
 
+void CrashNow() { *static_cast<volatile int*>(nullptr) = 1; }
+
 UINT Number(const char* text) { return static_cast<UINT>(strtoul(text, nullptr, 0)); }
 
 void Record(const char* file) {
@@ -58,11 +61,15 @@ int main() {
   if (verb == "exit") ExitProcess(Number(argument));
   if (verb == "return") return static_cast<int>(Number(argument));
   if (verb == "terminate-self") TerminateProcess(GetCurrentProcess(), Number(argument));
-  if (verb == "crash-filter") {
+  if (verb == "crash-filter" || verb == "crash-at-exit") {
     crashCode = Number(argument);
     signal(SIGSEGV, EndAsACrashHandlerDoes);
   }
-  if (verb == "segv" || verb == "crash-filter") *static_cast<volatile int*>(nullptr) = 1;
+  if (verb == "crash-at-exit") {
+    atexit(CrashNow);
+    ExitProcess(1001);
+  }
+  if (verb == "segv" || verb == "crash-filter") CrashNow();
   if (verb == "raise") raise(static_cast<int>(Number(argument)));
   if (verb == "hang") WaitForSingleObject(CreateEventA(nullptr, TRUE, FALSE, nullptr), INFINITE);
   if (verb == "record") {

@@ -51,6 +51,7 @@ TEST_F(ProcessTest, ExitCodesReadBackWithAllTheirBits) {
       {"terminate-self:0xC0000409", 0xC0000409},
       {"crash-filter:0xC0000005", 0xC0000005},  // from inside a signal handler
       {"crash-filter:0xE0001234", 0xE0001234},
+      {"crash-at-exit:0xC0000005", 0xC0000005},  // the crash's code, not the exit's
       {"segv", 0xC0000005},
       {"raise:" + std::to_string(SIGILL), 0xC000001D},
       {"raise:" + std::to_string(SIGFPE), 0xC0000094},
