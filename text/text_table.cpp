@@ -35,7 +35,7 @@ void TextTable::Store(std::string_view key, std::string_view text) {
   entry.hash = Hash(key);
   entry.keyOffset = Append(key);
   entry.keyLength = static_cast<uint32_t>(key.size());
-  entry.textOffset = Append(text);
+  Append(text);
   entries_.push_back(entry);
 }
 
@@ -63,9 +63,9 @@ void TextTable::IndexEntry(uint32_t index) const {
 
 void TextTable::UpdateIndex() const {
   if (indexedEntries_ == entries_.size()) return;
-  if (entries_.size() * 2 > slots_.size()) {
+  if (entries_.size() * 4 > slots_.size() * 3) {
     size_t capacity = 64;
-    while (capacity < entries_.size() * 2) capacity *= 2;
+    while (capacity * 3 < entries_.size() * 4) capacity *= 2;
     slots_.assign(capacity, Slot{0, 0});
     indexedEntries_ = 0;
     distinctKeys_ = 0;
@@ -80,7 +80,7 @@ const char* TextTable::Find(std::string_view key) const {
   if (slots_.empty()) return nullptr;
   const Slot& slot = slots_[FindSlot(key, Hash(key))];
   if (slot.entry == 0) return nullptr;
-  return characters_.data() + entries_[slot.entry - 1].textOffset;
+  return characters_.data() + entries_[slot.entry - 1].TextOffset();
 }
 
 size_t TextTable::size() const {
@@ -88,7 +88,12 @@ size_t TextTable::size() const {
   return distinctKeys_;
 }
 
-void TextTable::Reserve(size_t bytes) { characters_.reserve(characters_.size() + bytes); }
+// Every entry takes at least four bytes of the resource ("K=v" and a line end): reserving for
+// that many costs address space only, never touching memory that loading does not fill.
+void TextTable::Reserve(size_t bytes) {
+  characters_.reserve(characters_.size() + bytes);
+  entries_.reserve(entries_.size() + bytes / 4);
+}
 
 void TextTable::Clear() {
   characters_.clear();

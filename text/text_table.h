@@ -31,8 +31,10 @@ class TextTable {
   void Clear();
 
  private:
+  // The key's characters, a zero, then the text's and a zero: the text follows its key.
   struct Entry {
-    uint32_t hash, keyOffset, keyLength, textOffset;
+    uint32_t hash, keyOffset, keyLength;
+    uint32_t TextOffset() const { return keyOffset + keyLength + 1; }
   };
   struct Slot {
     uint32_t hash;
@@ -47,7 +49,7 @@ class TextTable {
 
   std::vector<char> characters_;
   std::vector<Entry> entries_;  // in the order stored; a replaced key's old entry stays
-  // The index: its size is zero or a power of two, at most half full.
+  // The index: its size is zero or a power of two, at most three quarters full.
   mutable std::vector<Slot> slots_;
   mutable size_t indexedEntries_ = 0;
   mutable size_t distinctKeys_ = 0;

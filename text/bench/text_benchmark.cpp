@@ -5,7 +5,9 @@
 // CR LF, of the lengths real texts have. It is loaded by the loader's own last step (the steps
 // before it only find the resource's bytes in the mapped library). Each figure is the best of
 // several runs.
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -18,7 +20,8 @@ namespace {
 
 const int kLines = 100000;
 const int kLookups = 1000000;
-const int kRuns = 7;
+const int kRuns = 15;        // split and load alternate, so that both meet the same load
+const int kLookupRuns = 3;
 
 std::string GenerateResource() {
   std::string data;
@@ -41,15 +44,10 @@ std::string GenerateResource() {
 using Clock = std::chrono::steady_clock;
 
 template <typename Work>
-double BestSeconds(Work&& work) {
-  double best = 1e9;
-  for (int run = 0; run < kRuns; ++run) {
-    const Clock::time_point start = Clock::now();
-    work();
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (seconds < best) best = seconds;
-  }
-  return best;
+double Seconds(Work&& work) {
+  const Clock::time_point start = Clock::now();
+  work();
+  return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 }  // namespace
@@ -59,16 +57,23 @@ int main() {
   const char* data = resource.data();
 
   volatile size_t sink = 0;
-  const double splitSeconds = BestSeconds([&] {
-    size_t sum = 0;
-    SplitTextLines(data, resource.size(), [&](size_t first, size_t last) { sum += first ^ last; });
-    sink = sink + sum;
-  });
-
-  const double loadSeconds = BestSeconds([&] {
-    g_textTable.Clear();
-    ParseTextData(g_textTable, data, resource.size());  // what LoadTextTable does with the bytes
-  });
+  double splitSeconds = 1e9, loadSeconds = 1e9, freshSeconds = 1e9;
+  for (int run = 0; run < kRuns; ++run) {
+    splitSeconds = std::min(splitSeconds, Seconds([&] {
+      size_t sum = 0;
+      SplitTextLines(data, resource.size(), [&](size_t first, size_t last) { sum += first ^ last; });
+      sink = sink + sum;
+    }));
+    loadSeconds = std::min(loadSeconds, Seconds([&] {
+      g_textTable.Clear();  // keeps its memory: this measures the loader's own work
+      ParseTextData(g_textTable, data, resource.size());  // what LoadTextTable does with the bytes
+    }));
+    // The launcher loads once, into memory the process has never touched.
+    auto fresh = std::make_unique<TextTable>();
+    freshSeconds = std::min(freshSeconds, Seconds([&] {
+      ParseTextData(*fresh, data, resource.size());
+    }));
+  }
 
   std::vector<std::string> keys;
   for (int i = 0; i < 1000; ++i) {
@@ -77,17 +82,23 @@ int main() {
     keys.push_back(key);
   }
   size_t found = 0;
-  const double lookupSeconds = BestSeconds([&] {
-    size_t length = 0;
-    for (int i = 0; i < kLookups; ++i) length += LookupText(keys[i % 1000].c_str(), i).size();
-    found = length;
-  });
+  double lookupSeconds = 1e9;
+  for (int run = 0; run < kLookupRuns; ++run) {
+    lookupSeconds = std::min(lookupSeconds, Seconds([&] {
+      size_t length = 0;
+      for (int i = 0; i < kLookups; ++i) length += LookupText(keys[i % 1000].c_str(), i).size();
+      found = length;
+    }));
+  }
 
   std::printf("resource: %d lines, %zu bytes, %zu entries\n", kLines, resource.size(),
               g_textTable.size());
   std::printf("split into lines only: %8.3f ms\n", splitSeconds * 1e3);
   std::printf("load into the table:   %8.3f ms  (%.2f x the split)\n", loadSeconds * 1e3,
               loadSeconds / splitSeconds);
+  std::printf("load into a new table: %8.3f ms  (%.2f x the split; with the first touch of its "
+              "memory)\n",
+              freshSeconds * 1e3, freshSeconds / splitSeconds);
   std::printf("%d lookups:      %8.3f ms  (%.0f ns each; %zu characters)\n", kLookups,
               lookupSeconds * 1e3, lookupSeconds * 1e9 / kLookups, found);
   return 0;
