@@ -10,22 +10,23 @@ namespace zrt::ui::gdi {
 namespace {
 
 // Permanent wrappers are the program's own objects; temporary ones are made by FromHandle for
-// handles that no wrapper holds and live until their object is deleted.
+// handles that no wrapper holds and live until their object is deleted. The maps are never
+// destroyed, since wrappers may still end while the program's static objects do.
 std::map<HGDIOBJ, CGdiObject*>& PermanentObjects() {
-  static std::map<HGDIOBJ, CGdiObject*> map;
-  return map;
+  static auto* map = new std::map<HGDIOBJ, CGdiObject*>();
+  return *map;
 }
 std::map<HGDIOBJ, std::unique_ptr<CGdiObject>>& TemporaryObjects() {
-  static std::map<HGDIOBJ, std::unique_ptr<CGdiObject>> map;
-  return map;
+  static auto* map = new std::map<HGDIOBJ, std::unique_ptr<CGdiObject>>();
+  return *map;
 }
 std::map<HDC, CDC*>& PermanentDcs() {
-  static std::map<HDC, CDC*> map;
-  return map;
+  static auto* map = new std::map<HDC, CDC*>();
+  return *map;
 }
 std::map<HDC, std::unique_ptr<CDC>>& TemporaryDcs() {
-  static std::map<HDC, std::unique_ptr<CDC>> map;
-  return map;
+  static auto* map = new std::map<HDC, std::unique_ptr<CDC>>();
+  return *map;
 }
 
 std::unique_ptr<CGdiObject> MakeWrapper(HGDIOBJ handle) {

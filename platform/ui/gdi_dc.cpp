@@ -12,8 +12,8 @@ namespace {
 
 ULONG_PTR nextDc = 0x80000;
 std::map<HDC, std::unique_ptr<DeviceContext>>& Dcs() {
-  static std::map<HDC, std::unique_ptr<DeviceContext>> dcs;
-  return dcs;
+  static auto* dcs = new std::map<HDC, std::unique_ptr<DeviceContext>>();  // never destroyed
+  return *dcs;
 }
 
 HDC NewDc(DcType type, HWND window) {

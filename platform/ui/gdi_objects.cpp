@@ -13,9 +13,11 @@ namespace {
 // Handles are numbers, never addresses, so a stale handle names no object instead of freed
 // memory. Values below 0x100 stay free for the (HBRUSH)(COLOR_* + 1) convention.
 ULONG_PTR nextHandle = 0x40000;
+// Never destroyed: objects may still be released while the program's static objects end,
+// and a pixmap must not be freed on a display that is already gone.
 std::map<HGDIOBJ, std::unique_ptr<Object>>& Objects() {
-  static std::map<HGDIOBJ, std::unique_ptr<Object>> objects;
-  return objects;
+  static auto* objects = new std::map<HGDIOBJ, std::unique_ptr<Object>>();
+  return *objects;
 }
 
 HGDIOBJ AddStock(std::unique_ptr<Object> object) {

@@ -179,6 +179,41 @@ TEST(LaunchAnywaySizing, KeepsTheDraggedEdgeAtLeast550x350Away) {
   }
 }
 
+TEST(LaunchAnywayErrorBox, ScrollsALongListAndTakesNoTyping) {
+  struct Seen {
+    int lines = 0, first = 0, afterLineDown = 0, afterPageDown = 0, afterEnd = 0, afterBack = 0;
+    std::string textAfterTyping;
+  } seen;
+  ProbeDialog dialog;
+  for (int i = 1; i <= 60; ++i) dialog.m_errorText += "Problem " + std::to_string(i) + "\r\n";
+  dialog.whenInitialised = [&](ProbeDialog& self) {
+    CEdit& box = self.m_errorBox;
+    seen.lines = box.GetLineCount();
+    seen.first = box.GetFirstVisibleLine();
+    box.SendMessage(WM_VSCROLL, SB_LINEDOWN);
+    seen.afterLineDown = box.GetFirstVisibleLine();
+    box.SendMessage(WM_VSCROLL, SB_PAGEDOWN);
+    seen.afterPageDown = box.GetFirstVisibleLine();
+    box.LineScroll(1000);
+    seen.afterEnd = box.GetFirstVisibleLine();
+    box.LineScroll(-1000);
+    seen.afterBack = box.GetFirstVisibleLine();
+    box.SendMessage(WM_CHAR, 'x', 0);
+    char text[4096] = "";
+    box.GetWindowText(text, sizeof text);
+    seen.textAfterTyping = text;
+  };
+  dialog.DoModal();
+  EXPECT_GE(seen.lines, 60);
+  EXPECT_EQ(0, seen.first);
+  EXPECT_EQ(1, seen.afterLineDown);
+  EXPECT_GT(seen.afterPageDown, seen.afterLineDown + 1);
+  EXPECT_GT(seen.afterEnd, seen.afterPageDown);
+  EXPECT_LT(seen.afterEnd, seen.lines) << "the last page stays filled";
+  EXPECT_EQ(0, seen.afterBack);
+  EXPECT_EQ(dialog.m_errorText, seen.textAfterTyping);
+}
+
 std::vector<std::string> ShellCalls(size_t expected) {
   test::PumpUntil(
       [&] {

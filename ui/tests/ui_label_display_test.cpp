@@ -1,0 +1,300 @@
+// The label control, the splash and the dialog on a real X display (an Xvfb of the test's
+// own), with the pixels read back from the screen. Skipped when Xvfb is not installed.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "DlgLaunchAnyway.h"
+#include "SplashWnd.h"
+#include "test_support.h"
+
+namespace {
+
+std::unique_ptr<test::XvfbServer> server;
+
+class OnScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!server->Running()) GTEST_SKIP() << server->Problem();
+  }
+};
+
+// A borderless top-level window that hosts the labels under test.
+class HostWnd : public CWnd {
+ public:
+  explicit HostWnd(const CRect& rect) {
+    CreateEx(0, AfxRegisterWndClass(0, LoadCursorA(nullptr, IDC_ARROW)), "host",
+             WS_POPUP | WS_VISIBLE, rect.left, rect.top, rect.Width(), rect.Height(), nullptr,
+             nullptr);
+  }
+};
+
+// A static control of the host, subclassed by the label as a dialog's data exchange does.
+void AttachLabel(HostWnd& host, LabelCtrl& label, const char* text, DWORD style, const CRect& rect,
+                 HFONT font) {
+  CStatic maker;
+  ASSERT_TRUE(maker.Create(text, style | WS_CHILD | WS_VISIBLE, rect, &host, 1004));
+  HWND control = maker.UnsubclassWindow();
+  ::SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  ASSERT_TRUE(label.SubclassWindow(control));
+}
+
+HFONT DialogFont() {
+  LOGFONT font{};
+  font.lfHeight = -11;
+  font.lfWeight = FW_NORMAL;
+  std::strcpy(font.lfFaceName, "MS Shell Dlg");
+  return CreateFontIndirectA(&font);
+}
+
+struct Pixels {
+  int width = 0, height = 0;
+  std::vector<COLORREF> values;
+  COLORREF At(int x, int y) const { return values[static_cast<size_t>(y) * width + x]; }
+};
+
+Pixels ReadBack(CWnd& window) {
+  CRect client;
+  window.GetClientRect(&client);
+  Pixels pixels;
+  pixels.width = client.Width();
+  pixels.height = client.Height();
+  CClientDC dc(&window);
+  for (int y = 0; y < pixels.height; ++y) {
+    for (int x = 0; x < pixels.width; ++x) pixels.values.push_back(dc.GetPixel(x, y));
+  }
+  return pixels;
+}
+
+// Repaints and waits until the pixel at (x, y) of the window shows the colour.
+bool ShowsAt(CWnd& window, int x, int y, COLORREF colour) {
+  return test::PumpUntil(
+      [&] {
+        window.RedrawWindow();
+        CClientDC dc(&window);
+        return dc.GetPixel(x, y) == colour;
+      },
+      20000);
+}
+
+bool IsInk(COLORREF c) { return GetRValue(c) < 128 && GetGValue(c) < 128 && GetBValue(c) < 128; }
+
+// The rows that hold ink, as runs of rows (top, bottom exclusive), and each run's ink columns.
+struct InkBand {
+  int top, bottom, left, right;
+};
+std::vector<InkBand> InkBands(const Pixels& pixels) {
+  std::vector<InkBand> bands;
+  bool inBand = false;
+  for (int y = 0; y < pixels.height; ++y) {
+    int left = pixels.width, right = -1;
+    for (int x = 0; x < pixels.width; ++x) {
+      if (IsInk(pixels.At(x, y))) {
+        left = std::min(left, x);
+        right = std::max(right, x + 1);
+      }
+    }
+    if (right < 0) {
+      inBand = false;
+      continue;
+    }
+    if (!inBand) bands.push_back({y, y + 1, left, right});
+    InkBand& band = bands.back();
+    band.bottom = y + 1;
+    band.left = std::min(band.left, left);
+    band.right = std::max(band.right, right);
+    inBand = true;
+  }
+  return bands;
+}
+
+// The colour of band i of a gradient by the documented rule: components in fixed point with
+// 8 fraction bits, each step truncated toward zero.
+COLORREF GradientBand(COLORREF from, COLORREF to, int bands, int i) {
+  auto component = [&](int a, int b) { return (a * 256 + i * ((b - a) * 256 / bands)) / 256; };
+  return RGB(component(GetRValue(from), GetRValue(to)), component(GetGValue(from), GetGValue(to)),
+             component(GetBValue(from), GetBValue(to)));
+}
+
+TEST_F(OnScreen, GradientBandsHaveTheirWidthsAndColoursAndTheLastEndsAtTheRightEdge) {
+  struct Case {
+    int width;
+    int bands;
+    int bandWidth;
+    int lastBandWidth;
+  };
+  for (const Case& c : {Case{60, 60, 1, 1}, Case{250, 100, 2, 52}}) {
+    SCOPED_TRACE(c.width);
+    HFONT font = DialogFont();
+    HostWnd host(CRect(100, 100, 100 + c.width + 20, 140));
+    LabelCtrl label;
+    AttachLabel(host, label, "", SS_LEFT, CRect(10, 10, 10 + c.width, 30), font);
+    label.SetBackground(0xFFFFFF, 0x000000, true);
+    const COLORREF lastColour = GradientBand(0xFFFFFF, 0, c.bands, c.bands - 1);
+    ASSERT_TRUE(ShowsAt(label, c.width - 1, 5, lastColour));
+    const Pixels pixels = ReadBack(label);
+    for (int x = 0; x < c.width; ++x) {
+      const int band = std::min(x / c.bandWidth, c.bands - 1);
+      ASSERT_EQ(GradientBand(0xFFFFFF, 0, c.bands, band), pixels.At(x, 5)) << "column " << x;
+    }
+    EXPECT_EQ(0xFFFFFFu, pixels.At(0, 5));
+    for (int x = c.width - c.lastBandWidth; x < c.width; ++x) {
+      EXPECT_EQ(lastColour, pixels.At(x, 10));
+    }
+    EXPECT_LT(GetRValue(lastColour), GetRValue(pixels.At(c.width - c.lastBandWidth - 1, 5)));
+    label.DestroyWindow();
+    host.DestroyWindow();
+    DeleteObject(font);
+  }
+}
+
+TEST_F(OnScreen, QuestionLabelDrawsEachLineCentredFromTheTopWithoutWrapping) {
+  HFONT font = DialogFont();
+  HostWnd host(CRect(50, 50, 470, 250));
+  LabelCtrl question, single;
+  const int width = 200, height = 70;
+  AttachLabel(host, question, "", SS_CENTER | SS_CENTERIMAGE, CRect(10, 10, 10 + width, 10 + height),
+              font);
+  AttachLabel(host, single, "", SS_CENTER | SS_CENTERIMAGE,
+              CRect(10, 100, 10 + width, 100 + height), font);
+  question.SetBackground(0xFFFFFF, 0, false).SetBold(true);
+  single.SetBackground(0xFFFFFF, 0, false).SetBold(true);
+  question.SetCaption("Short\r\nA line much too long to fit into two hundred pixels");
+  single.SetCaption("Launch anyway?");
+  ASSERT_TRUE(ShowsAt(question, 1, 1, 0xFFFFFF));
+  ASSERT_TRUE(ShowsAt(single, 1, 1, 0xFFFFFF));
+
+  const std::vector<InkBand> lines = InkBands(ReadBack(question));
+  ASSERT_EQ(2u, lines.size()) << "two lines, neither wrapped";
+  EXPECT_LT(lines[0].top, 6) << "drawn from the top edge, not centred vertically";
+  EXPECT_NEAR(width / 2.0, (lines[0].left + lines[0].right) / 2.0, 3.0);
+  EXPECT_LE(lines[1].left, 3) << "the long line is cut at the edges, not wrapped";
+  EXPECT_GE(lines[1].right, width - 3);
+
+  const std::vector<InkBand> one = InkBands(ReadBack(single));
+  ASSERT_EQ(1u, one.size());
+  EXPECT_NEAR(height / 2.0, (one[0].top + one[0].bottom) / 2.0, 3.0);
+  EXPECT_NEAR(width / 2.0, (one[0].left + one[0].right) / 2.0, 3.0);
+  DeleteObject(font);
+}
+
+TEST_F(OnScreen, BlinkingTextVanishesIntoItsBackgroundAndReturns) {
+  HFONT font = DialogFont();
+  HostWnd host(CRect(300, 300, 520, 360));
+  LabelCtrl label;
+  AttachLabel(host, label, "BLINK BLINK", SS_CENTER, CRect(10, 10, 210, 40), font);
+  label.SetBackground(0xFFFFFF, 0, false).SetForeground(0x000000).SetBold(true).BlinkText(true);
+  ASSERT_TRUE(ShowsAt(label, 1, 1, 0xFFFFFF));
+  auto inkShown = [&] {
+    const Pixels pixels = ReadBack(label);
+    for (COLORREF c : pixels.values) {
+      if (IsInk(c)) return true;
+    }
+    return false;
+  };
+  // Each change of phase within about a second: hidden, shown, hidden again.
+  const bool first = inkShown();
+  ASSERT_TRUE(test::PumpUntil([&] { return inkShown() != first; }, 1500));
+  ASSERT_TRUE(test::PumpUntil([&] { return inkShown() == first; }, 1500));
+  ASSERT_TRUE(test::PumpUntil([&] { return inkShown() != first; }, 1500));
+  DeleteObject(font);
+}
+
+// The splash bitmap's size and two of its pixels, read from the resource itself.
+struct Picture {
+  int width = 0, height = 0;
+  COLORREF topLeft = 0, bottomRight = 0;
+};
+Picture ReadPicture(HMODULE module) {
+  Picture picture;
+  HRSRC resource = FindResourceA(module, MAKEINTRESOURCE(5000), RT_BITMAP);
+  const BYTE* data = static_cast<const BYTE*>(LockResource(LoadResource(module, resource)));
+  if (!data) return picture;
+  BITMAPINFOHEADER header;
+  std::memcpy(&header, data, sizeof header);
+  picture.width = header.biWidth;
+  picture.height = header.biHeight;
+  const int stride = (header.biWidth * 3 + 3) & ~3;
+  const BYTE* bits = data + header.biSize;
+  auto pixel = [&](int x, int y) {  // rows are stored bottom-up
+    const BYTE* p = bits + static_cast<size_t>(header.biHeight - 1 - y) * stride + x * 3;
+    return RGB(p[2], p[1], p[0]);
+  };
+  picture.topLeft = pixel(0, 0);
+  picture.bottomRight = pixel(picture.width - 1, picture.height - 1);
+  return picture;
+}
+
+TEST_F(OnScreen, SplashIsExactlyTheBitmapCentredOnTheScreen) {
+  HMODULE library = LoadLibraryA(ZRT_DIST_DIR "/ZRTLauncherRes.dll");
+  ASSERT_NE(nullptr, library);
+  const Picture picture = ReadPicture(library);
+  ASSERT_GT(picture.width, 0);
+  {
+    SplashWnd splash(5000, nullptr, "Zerith");
+    ASSERT_NE(nullptr, splash.GetSafeHwnd());
+    CRect rect;
+    splash.GetWindowRect(&rect);
+    EXPECT_EQ(picture.width, rect.Width());
+    EXPECT_EQ(picture.height, rect.Height());
+    EXPECT_EQ((1024 - picture.width) / 2, rect.left);
+    EXPECT_EQ((768 - picture.height) / 2, rect.top);
+    ASSERT_TRUE(ShowsAt(splash, 0, 0, picture.topLeft));
+    CClientDC screen(nullptr);
+    EXPECT_EQ(picture.topLeft, screen.GetPixel(rect.left, rect.top));
+    EXPECT_EQ(picture.bottomRight, screen.GetPixel(rect.right - 1, rect.bottom - 1));
+  }
+  SplashWnd missing(4999, nullptr, "Zerith");
+  EXPECT_EQ(nullptr, missing.GetSafeHwnd()) << "no bitmap, no window";
+  FreeLibrary(library);
+}
+
+// The dialog shown on the screen: its size, and the white question label in its place.
+class ShownDialog : public DlgLaunchAnyway {
+ public:
+  CRect window;
+  bool labelWhite = false;
+
+ protected:
+  BOOL OnInitDialog() override {
+    const BOOL result = DlgLaunchAnyway::OnInitDialog();
+    PostMessage(WM_APP + 7);
+    return result;
+  }
+  LRESULT OnShown(WPARAM, LPARAM) {
+    GetWindowRect(&window);
+    labelWhite = ShowsAt(m_questionLabel, 2, 2, 0xFFFFFF);
+    EndDialog(IDOK);
+    return 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(ShownDialog, DlgLaunchAnyway)
+  ON_MESSAGE(WM_APP + 7, &ShownDialog::OnShown)
+END_MESSAGE_MAP()
+
+TEST_F(OnScreen, DialogIs550x350CentredWithItsWhiteQuestionLabel) {
+  ShownDialog dialog;
+  dialog.m_errorText = "Problem 1\r\nProblem 2\r\n";
+  EXPECT_EQ(IDOK, dialog.DoModal());
+  EXPECT_EQ(550, dialog.window.Width());
+  EXPECT_EQ(350, dialog.window.Height());
+  EXPECT_EQ((1024 - 550) / 2, dialog.window.left);
+  EXPECT_EQ((768 - 350) / 2, dialog.window.top);
+  EXPECT_TRUE(dialog.labelWhite);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  const std::string folder = test::FreshFolder("label-display");
+  test::SetVariable("ZRT_UI_SCRIPT", "");
+  test::SetVariable("ZRT_OBJECTS_DIR", folder);
+  server = std::make_unique<test::XvfbServer>();
+  const int result = RUN_ALL_TESTS();
+  server.reset();
+  return result;
+}
