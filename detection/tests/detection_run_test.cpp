@@ -66,10 +66,14 @@ TEST_F(DetectionRunTest, LoadFailsWithoutTheLibraryOrItsExports) {
     EXPECT_FALSE(library.Load());
   }
   EXPECT_EQ(nullptr, DetectionLibrary::Current());
-  // A library of that name without the two exports.
-  fs::copy_file(fs::path(ZRT_DIST_DIR) / "ZRTLauncherRes.dll", folder / "HwSurvey.dll");
-  DetectionLibrary library;
-  EXPECT_FALSE(library.Load());
+  for (const fs::path& impostor : {
+           fs::path(ZRT_DIST_DIR) / "ZRTLauncherRes.dll",         // without the two exports
+           fs::path(NULL_APPLICATION_DIR) / "HwSurvey.dll"}) {  // makes no application
+    SCOPED_TRACE(impostor.string());
+    fs::copy_file(impostor, folder / "HwSurvey.dll", fs::copy_options::overwrite_existing);
+    DetectionLibrary library;
+    EXPECT_FALSE(library.Load());
+  }
 }
 
 TEST_F(DetectionRunTest, AMachineMeetingEveryRequirementLaunchesWithoutADialog) {
