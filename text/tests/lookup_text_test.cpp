@@ -1,13 +1,13 @@
 // Looking texts up: missing keys, formatting, conversions that do not fit the arguments, cuts;
 // and the system's error texts.
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "lookup_text.h"
 #include "system_error_text.h"
 #include "text_lines.h"
 #include "text_table.h"
-
-#include <gtest/gtest.h>  // after win32.h: the platform headers it pulls in define st_atime & co
 
 namespace {
 

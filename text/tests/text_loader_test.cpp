@@ -1,4 +1,6 @@
 // Loading the text table from the resource library, and what the library carries.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -11,8 +13,6 @@
 #include "text_loader.h"
 #include "text_table.h"
 #include "win32.h"
-
-#include <gtest/gtest.h>  // after win32.h: the platform headers it pulls in define st_atime & co
 
 namespace {
 
