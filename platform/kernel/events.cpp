@@ -17,8 +17,8 @@ class EventObject : public KernelObject {
 
   Acquisition TryAcquire() override {
     SyncState& state = State();
-    if (state.manualReset) return state.signalled.load() ? Acquisition::Acquired
-                                                         : Acquisition::NotSignalled;
+    if (state.manualReset)
+      return state.signalled.load() ? Acquisition::Acquired : Acquisition::NotSignalled;
     uint32_t expected = 1;
     return state.signalled.compare_exchange_strong(expected, 0) ? Acquisition::Acquired
                                                                 : Acquisition::NotSignalled;

@@ -46,8 +46,9 @@ void WaitFirstInSlices(std::atomic<uint32_t>* const* counters, const uint32_t* e
   const uint64_t now = MonotonicMs();
   uint64_t sliceMs = count > 1 ? 10 : 1000;
   if (deadlineMs != UINT64_MAX && deadlineMs - now < sliceMs) sliceMs = deadlineMs - now;
-  struct timespec slice{static_cast<time_t>(sliceMs / 1000),
-                        static_cast<long>(sliceMs % 1000) * 1000000};
+  struct timespec slice {
+    static_cast<time_t>(sliceMs / 1000), static_cast<long>(sliceMs % 1000) * 1000000
+  };
   syscall(SYS_futex, reinterpret_cast<uint32_t*>(counters[0]), FUTEX_WAIT, expected[0], &slice,
           nullptr, 0);
 }

@@ -66,7 +66,8 @@ class MutexObject : public KernelObject {
       TakeOwnership(state);
       return Acquisition::Acquired;
     }
-    if (owner != 0 && OwnerIsGone(state, owner) && state.ownerTid.compare_exchange_strong(owner, me)) {
+    if (owner != 0 && OwnerIsGone(state, owner) &&
+        state.ownerTid.compare_exchange_strong(owner, me)) {
       TakeOwnership(state);
       return Acquisition::Abandoned;
     }

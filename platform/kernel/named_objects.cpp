@@ -143,8 +143,8 @@ std::unique_ptr<SyncStateHolder> OpenNamed(const std::string& folder, const std:
                                            ObjectKind kind, bool mayCreate,
                                            void (*initialise)(SyncState&, const void*),
                                            const void* context, bool* existed) {
-  const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (mayCreate ? O_CREAT : 0),
-                      0600);
+  const int fd =
+      open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (mayCreate ? O_CREAT : 0), 0600);
   if (fd < 0) {
     SetLastError(ErrorFromErrno(errno));
     return nullptr;

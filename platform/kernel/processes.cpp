@@ -83,15 +83,22 @@ __attribute__((constructor(101))) void TakeStartupVariables(int argc, char** arg
 DWORD ExceptionCodeForSignal(int signalNumber) {
   switch (signalNumber) {
     case SIGSEGV:
-    case SIGBUS: return 0xC0000005ul;
-    case SIGILL: return 0xC000001Dul;
-    case SIGFPE: return 0xC0000094ul;
-    case SIGTRAP: return 0x80000003ul;
-    case SIGABRT: return 3;
+    case SIGBUS:
+      return 0xC0000005ul;
+    case SIGILL:
+      return 0xC000001Dul;
+    case SIGFPE:
+      return 0xC0000094ul;
+    case SIGTRAP:
+      return 0x80000003ul;
+    case SIGABRT:
+      return 3;
     case SIGINT:
     case SIGTERM:
-    case SIGHUP: return 0xC000013Aul;
-    default: return 1;
+    case SIGHUP:
+      return 0xC000013Aul;
+    default:
+      return 1;
   }
 }
 
@@ -157,7 +164,8 @@ class ProcessObject : public KernelObject {
     uint32_t words[64];
     bool any = false;
     ssize_t got;
-    while ((got = read(exitCodePipe_, words, sizeof words)) >= static_cast<ssize_t>(sizeof *words)) {
+    while ((got = read(exitCodePipe_, words, sizeof words)) >=
+           static_cast<ssize_t>(sizeof *words)) {
       *code = words[got / sizeof *words - 1];
       any = true;
     }
@@ -337,9 +345,8 @@ bool MakePlan(LPCSTR applicationName, LPCSTR commandLine, LPVOID environment,
 }  // namespace zrt
 
 BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIBUTES,
-                    LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID environment,
-                    LPCSTR currentDirectory, LPSTARTUPINFOA,
-                    LPPROCESS_INFORMATION processInformation) {
+                    LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID environment, LPCSTR currentDirectory,
+                    LPSTARTUPINFOA, LPPROCESS_INFORMATION processInformation) {
   zrt::LaunchPlan plan;
   if (!zrt::MakePlan(applicationName, commandLine, environment, currentDirectory, &plan))
     return FALSE;

@@ -48,7 +48,8 @@ class ThreadObject : public KernelObject {
 
 void* ThreadMain(void* start) {
   // The thread keeps its own record alive until it has signalled it.
-  std::shared_ptr<ThreadObject> self(std::move(*static_cast<std::shared_ptr<ThreadObject>*>(start)));
+  std::shared_ptr<ThreadObject> self(
+      std::move(*static_cast<std::shared_ptr<ThreadObject>*>(start)));
   delete static_cast<std::shared_ptr<ThreadObject>*>(start);
   self->systemId.store(static_cast<uint32_t>(gettid()));
   WakeAll(&self->systemId);
@@ -83,7 +84,8 @@ uintptr_t _beginthreadex(void*, unsigned stackSize, unsigned(__stdcall* startAdd
   pthread_attr_init(&attributes);
   pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
   const size_t smallest = PTHREAD_STACK_MIN;
-  if (stackSize) pthread_attr_setstacksize(&attributes, stackSize < smallest ? smallest : stackSize);
+  if (stackSize)
+    pthread_attr_setstacksize(&attributes, stackSize < smallest ? smallest : stackSize);
   auto* start = new std::shared_ptr<zrt::ThreadObject>(thread);
   pthread_t id;
   const int result = pthread_create(&id, &attributes, zrt::ThreadMain, start);

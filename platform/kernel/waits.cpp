@@ -29,9 +29,13 @@ DWORD WaitAny(const std::vector<std::shared_ptr<KernelObject>>& objects, DWORD m
     bool polling = false;
     for (unsigned i = 0; i < count; ++i) {
       switch (objects[i]->TryAcquire()) {
-        case Acquisition::Acquired: return WAIT_OBJECT_0 + i;
-        case Acquisition::Abandoned: return WAIT_ABANDONED + i;
-        case Acquisition::NotSignalled: polling = polling || objects[i]->NeedsPolling(); break;
+        case Acquisition::Acquired:
+          return WAIT_OBJECT_0 + i;
+        case Acquisition::Abandoned:
+          return WAIT_ABANDONED + i;
+        case Acquisition::NotSignalled:
+          polling = polling || objects[i]->NeedsPolling();
+          break;
       }
     }
     const uint64_t now = MonotonicMs();
@@ -46,8 +50,7 @@ DWORD WaitAny(const std::vector<std::shared_ptr<KernelObject>>& objects, DWORD m
 }  // namespace
 }  // namespace zrt
 
-DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll,
-                             DWORD milliseconds) {
+DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds) {
   // Taking several objects at once atomically across processes is not offered.
   if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || !handles || waitAll) {
     SetLastError(ERROR_INVALID_PARAMETER);

@@ -38,7 +38,8 @@ bool Step(const std::string& verb, const std::string& name) {
     return made;
   }
   if (verb == "event") return Remember(name, CreateEventA(nullptr, TRUE, FALSE, name.c_str()));
-  if (verb == "open-event") return Remember(name, OpenEventA(EVENT_ALL_ACCESS, FALSE, name.c_str()));
+  if (verb == "open-event")
+    return Remember(name, OpenEventA(EVENT_ALL_ACCESS, FALSE, name.c_str()));
   if (verb == "signalled") return WaitForSingleObject(handles[name], 0) == WAIT_OBJECT_0;
   if (verb == "unsignalled") return WaitForSingleObject(handles[name], 0) == WAIT_TIMEOUT;
   if (verb == "set") return SetEvent(handles[name]) != FALSE;

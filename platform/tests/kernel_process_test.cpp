@@ -41,7 +41,10 @@ class ProcessTest : public KernelTest {
 };
 
 TEST_F(ProcessTest, ExitCodesReadBackWithAllTheirBits) {
-  struct Case { std::string action; DWORD code; };
+  struct Case {
+    std::string action;
+    DWORD code;
+  };
   const std::vector<Case> cases = {
       {"exit:1001", 1001},
       {"exit:0xDEAD00", 0xDEAD00},
@@ -93,7 +96,11 @@ TEST_F(ProcessTest, ProgramsThatCannotRunFailCreationWithTheirWin32Error) {
   std::ofstream(plain) << "not a program\n";
   std::ofstream(garbage) << "\x01\x02\x03 not a program either\n";
   ASSERT_EQ(chmod(garbage.c_str(), 0700), 0);
-  struct Case { std::string program; const char* directory; DWORD error; };
+  struct Case {
+    std::string program;
+    const char* directory;
+    DWORD error;
+  };
   const std::vector<Case> cases = {
       {scratch_ + "/missing.exe", nullptr, ERROR_FILE_NOT_FOUND},
       {"missing.exe", nullptr, ERROR_FILE_NOT_FOUND},
@@ -111,15 +118,19 @@ TEST_F(ProcessTest, ProgramsThatCannotRunFailCreationWithTheirWin32Error) {
   // What the launcher shows for a missing game.
   char text[256] = "";
   ASSERT_GT(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                           ERROR_FILE_NOT_FOUND, 0, text, sizeof text, nullptr), 0u);
+                           ERROR_FILE_NOT_FOUND, 0, text, sizeof text, nullptr),
+            0u);
   EXPECT_STREQ(text, "The system cannot find the file specified.\r\n");
 }
 
 TEST_F(ProcessTest, TheChildSeesExactlyItsCommandLineDirectoryAndTheParentsEnvironment) {
   const std::string record = scratch_ + "/record.txt";
-  const std::vector<std::string> lines = {
-      "-123", "", "ZRT.exe -safe -fail", "  two  blanks  ", "quote \"in\" and back\\slash\\",
-      "\"C:\\Program Files\\x\" \\\\server\\share"};
+  const std::vector<std::string> lines = {"-123",
+                                          "",
+                                          "ZRT.exe -safe -fail",
+                                          "  two  blanks  ",
+                                          "quote \"in\" and back\\slash\\",
+                                          "\"C:\\Program Files\\x\" \\\\server\\share"};
   setenv("CHILD_MARK", "from the parent", 1);
   for (const std::string& line : lines) {
     HANDLE child = StartWith("record:" + record, line, scratch_.c_str());
@@ -176,24 +187,28 @@ TEST_F(ProcessTest, AProgramStartedWithoutTheLayerGetsALineBuiltFromItsArguments
 }
 
 TEST(CommandLine, SplitsAsTheWindowsRunTimeDoes) {
-  struct Case { std::string line; std::vector<std::string> words; };
+  struct Case {
+    std::string line;
+    std::vector<std::string> words;
+  };
   const std::vector<Case> cases = {
       {"", {}},
       {"  a  b\tc ", {"a", "b", "c"}},
       {"\"a b\" c", {"a b", "c"}},
-      {"a\\\\b \\\"x", {"a\\\\b", "\"x"}},            // backslashes not before a quote stay
-      {"\"a\\\\\" b", {"a\\", "b"}},                   // 2n backslashes + quote: n, and it closes
-      {"\"a\\\"b\"", {"a\"b"}},                        // 2n+1: n and a literal quote
+      {"a\\\\b \\\"x", {"a\\\\b", "\"x"}},  // backslashes not before a quote stay
+      {"\"a\\\\\" b", {"a\\", "b"}},        // 2n backslashes + quote: n, and it closes
+      {"\"a\\\"b\"", {"a\"b"}},             // 2n+1: n and a literal quote
       {"\"\" x", {"", "x"}},
-      {"\"a\"\"b\"", {"a\"b"}},                        // "" inside quotes is a quote
+      {"\"a\"\"b\"", {"a\"b"}},  // "" inside quotes is a quote
       {"ab\"c d\"e f", {"abc de", "f"}},
   };
   for (const Case& c : cases) EXPECT_EQ(zrt::SplitCommandLine(c.line), c.words) << c.line;
 }
 
 TEST(CommandLine, QuotedArgumentsSplitBackUnchanged) {
-  const std::vector<std::string> words = {"", "plain", "two words", "tab\there", "q\"uote",
-                                          "trailing\\", "\\\\server\\share", "end\\\"", "\\"};
+  const std::vector<std::string> words = {"",        "plain",      "two words",         "tab\there",
+                                          "q\"uote", "trailing\\", "\\\\server\\share", "end\\\"",
+                                          "\\"};
   EXPECT_EQ(zrt::SplitCommandLine(zrt::JoinCommandLine(words)), words);
   EXPECT_EQ(zrt::QuoteArgument("plain"), "plain");
   EXPECT_EQ(zrt::QuoteArgument("a b\\"), "\"a b\\\\\"");

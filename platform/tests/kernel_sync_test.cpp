@@ -47,10 +47,10 @@ TEST_F(SyncTest, TwoProcessesRacingForOneMutexNameExactlyOneSeesItNew) {
     HANDLE ready[2] = {ManualEvent(("ready0-" + r).c_str()), ManualEvent(("ready1-" + r).c_str())};
     HANDLE racers[2];
     for (int i = 0; i < 2; ++i) {
-      const std::string steps = "child_sync open-event go" + r + " wait go" + r + " mutex race" + r +
-                                " open-event ready" + std::to_string(i) + "-" + r + " set ready" +
-                                std::to_string(i) + "-" + r + " open-event done" + r + " wait done" +
-                                r + " exit-existed";
+      const std::string steps = "child_sync open-event go" + r + " wait go" + r + " mutex race" +
+                                r + " open-event ready" + std::to_string(i) + "-" + r +
+                                " set ready" + std::to_string(i) + "-" + r + " open-event done" +
+                                r + " wait done" + r + " exit-existed";
       racers[i] = Start(SyncHelper(), steps);
       ASSERT_NE(racers[i], nullptr) << GetLastError();
     }
@@ -73,8 +73,8 @@ TEST_F(SyncTest, AHolderKilledWithSigkillLeavesNoNameBehindUnlessAnotherHolds) {
     SCOPED_TRACE(otherHolder ? "the test holds the name too" : "the holder alone");
     HANDLE ready = ManualEvent("ready");
     DWORD pid = 0;
-    HANDLE holder = Start(SyncHelper(), "child_sync mutex held open-event ready set ready hang",
-                          nullptr, &pid);
+    HANDLE holder =
+        Start(SyncHelper(), "child_sync mutex held open-event ready set ready hang", nullptr, &pid);
     ASSERT_NE(holder, nullptr);
     ASSERT_EQ(WaitForSingleObject(ready, 60000), WAIT_OBJECT_0);
     HANDLE mine = OpenMutexA(SYNCHRONIZE, FALSE, "held");
@@ -128,9 +128,10 @@ TEST_F(SyncTest, AnEventOpenedByASecondProcessKeepsItsStateAndSeesSetAndReset) {
 TEST_F(SyncTest, ARelativeNamespaceFolderStaysTheSameWhenTheCurrentDirectoryChanges) {
   HANDLE ready = ManualEvent("ready");
   setenv("ZRT_OBJECTS_DIR", "objects", 1);  // relative to the child's start, scratch_
-  HANDLE child = Start(SyncHelper(),
-                       "child_sync chdir " ZRT_TEST_BIN_DIR " mutex moved open-event ready set ready hang",
-                       scratch_.c_str());
+  HANDLE child =
+      Start(SyncHelper(),
+            "child_sync chdir " ZRT_TEST_BIN_DIR " mutex moved open-event ready set ready hang",
+            scratch_.c_str());
   setenv("ZRT_OBJECTS_DIR", objects_.c_str(), 1);
   ASSERT_NE(child, nullptr);
   HANDLE readyOrEnded[2] = {ready, child};
@@ -161,8 +162,8 @@ TEST_F(SyncTest, CreatingAnExistingNameOpensItAndSaysSo) {
 }
 
 TEST_F(SyncTest, NamesWithAwkwardCharactersStayDistinctAndInsideTheNamespace) {
-  const std::vector<std::string> names = {"a/b",  "a%2Fb", "..",        ".",    "a\\b",
-                                          "../x", "Z\xE9",  "with space", "-", std::string(255, 'n')};
+  const std::vector<std::string> names = {
+      "a/b", "a%2Fb", "..", ".", "a\\b", "../x", "Z\xE9", "with space", "-", std::string(255, 'n')};
   std::vector<HANDLE> handles;
   for (const std::string& name : names) {
     HANDLE handle = CreateMutexA(nullptr, FALSE, name.c_str());
@@ -199,13 +200,20 @@ TEST_F(SyncTest, AnUnsafeSharedFolderIsRefused) {
   HANDLE ok = CreateMutexA(nullptr, FALSE, "open-to-all");
   EXPECT_NE(ok, nullptr);
   CloseHandle(ok);
-  if (saved) setenv("XDG_RUNTIME_DIR", previous.c_str(), 1); else unsetenv("XDG_RUNTIME_DIR");
+  if (saved)
+    setenv("XDG_RUNTIME_DIR", previous.c_str(), 1);
+  else
+    unsetenv("XDG_RUNTIME_DIR");
 }
 
 // --- events and waits --------------------------------------------------------------------------
 
 TEST_F(SyncTest, ASetReleasesEveryWaitOfAManualEventAndOneOfAnAutoEvent) {
-  struct Case { BOOL manual; const char* name; DWORD secondWait; };
+  struct Case {
+    BOOL manual;
+    const char* name;
+    DWORD secondWait;
+  };
   for (const Case& c : {Case{TRUE, nullptr, WAIT_OBJECT_0}, Case{FALSE, nullptr, WAIT_TIMEOUT},
                         Case{TRUE, "manual", WAIT_OBJECT_0}, Case{FALSE, "auto", WAIT_TIMEOUT}}) {
     SCOPED_TRACE(c.manual ? "manual" : "auto");
@@ -221,14 +229,20 @@ TEST_F(SyncTest, ASetReleasesEveryWaitOfAManualEventAndOneOfAnAutoEvent) {
 }
 
 TEST_F(SyncTest, WaitAnyReportsTheLowestSignalledIndex) {
-  struct Case { std::vector<int> signalled; DWORD expected; };
-  const std::vector<Case> cases = {{{1, 3}, WAIT_OBJECT_0 + 1}, {{0, 2}, WAIT_OBJECT_0},
-                                   {{3}, WAIT_OBJECT_0 + 3},    {{2, 1, 0, 3}, WAIT_OBJECT_0},
+  struct Case {
+    std::vector<int> signalled;
+    DWORD expected;
+  };
+  const std::vector<Case> cases = {{{1, 3}, WAIT_OBJECT_0 + 1},
+                                   {{0, 2}, WAIT_OBJECT_0},
+                                   {{3}, WAIT_OBJECT_0 + 3},
+                                   {{2, 1, 0, 3}, WAIT_OBJECT_0},
                                    {{}, WAIT_TIMEOUT}};
   for (const Case& c : cases) {
     HANDLE events[4];
     for (int i = 0; i < 4; ++i)
-      events[i] = CreateEventA(nullptr, TRUE, FALSE, i % 2 ? ("named" + std::to_string(i)).c_str() : nullptr);
+      events[i] = CreateEventA(nullptr, TRUE, FALSE,
+                               i % 2 ? ("named" + std::to_string(i)).c_str() : nullptr);
     for (int i : c.signalled) SetEvent(events[i]);
     EXPECT_EQ(WaitForMultipleObjects(4, events, FALSE, 20), c.expected);
     for (HANDLE event : events) CloseHandle(event);
@@ -244,7 +258,8 @@ TEST_F(SyncTest, TimeOutsAreHonoured) {
       const auto start = std::chrono::steady_clock::now();
       EXPECT_EQ(WaitForMultipleObjects(count, both, FALSE, ms), WAIT_TIMEOUT);
       const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
-          std::chrono::steady_clock::now() - start).count();
+                               std::chrono::steady_clock::now() - start)
+                               .count();
       EXPECT_GE(elapsed, static_cast<long long>(ms) - 1) << ms;
       EXPECT_LT(elapsed, static_cast<long long>(ms) + 1000) << ms;  // generous on a loaded host
     }
@@ -265,11 +280,12 @@ TEST_F(SyncTest, AWaitBlocksWithoutSpinningUntilAnotherThreadSets) {
     HANDLE event = CreateEventA(nullptr, FALSE, FALSE, name);
     timespec before, after;
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &before);
-    HANDLE thread = reinterpret_cast<HANDLE>(
-        _beginthreadex(nullptr, 0, SetAfterAWhile, event, 0, nullptr));
+    HANDLE thread =
+        reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, SetAfterAWhile, event, 0, nullptr));
     EXPECT_EQ(WaitForSingleObject(event, INFINITE), WAIT_OBJECT_0);
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &after);
-    const double cpuMs = (after.tv_sec - before.tv_sec) * 1e3 + (after.tv_nsec - before.tv_nsec) / 1e6;
+    const double cpuMs =
+        (after.tv_sec - before.tv_sec) * 1e3 + (after.tv_nsec - before.tv_nsec) / 1e6;
     EXPECT_LT(cpuMs, 60.0) << "a wait of 150 ms must sleep, not spin";
     EXPECT_EQ(WaitForSingleObject(thread, 60000), WAIT_OBJECT_0);
     CloseHandle(thread);
@@ -317,7 +333,8 @@ unsigned __stdcall TakeAndQuit(void* mutex) {
 }
 
 DWORD ProbeFromAnotherThread(MutexProbe& probe) {
-  HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, ProbeMutex, &probe, 0, nullptr));
+  HANDLE thread =
+      reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, ProbeMutex, &probe, 0, nullptr));
   const DWORD result = WaitForSingleObject(thread, 60000);
   CloseHandle(thread);
   return result;
@@ -343,7 +360,8 @@ TEST_F(SyncTest, AMutexIsOwnedRecursivelyByOneThreadAndAbandonedWhenItsOwnerEnds
     ASSERT_EQ(ProbeFromAnotherThread(probe), WAIT_OBJECT_0);
     EXPECT_EQ(probe.waitResult, WAIT_OBJECT_0);
 
-    HANDLE quitter = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, TakeAndQuit, mutex, 0, nullptr));
+    HANDLE quitter =
+        reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, TakeAndQuit, mutex, 0, nullptr));
     ASSERT_EQ(WaitForSingleObject(quitter, 60000), WAIT_OBJECT_0);
     DWORD quitterCode = 1;
     GetExitCodeThread(quitter, &quitterCode);
@@ -418,7 +436,8 @@ TEST_F(SyncTest, ACriticalSectionIsRecursiveAndKeepsOtherThreadsOutUntilFullyLef
   SectionProbe probe{&section, CreateEventA(nullptr, TRUE, FALSE, nullptr)};
   EnterCriticalSection(&section);
   EnterCriticalSection(&section);
-  HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, EnterAndSignal, &probe, 0, nullptr));
+  HANDLE thread =
+      reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, EnterAndSignal, &probe, 0, nullptr));
   LeaveCriticalSection(&section);
   EXPECT_EQ(WaitForSingleObject(probe.entered, 100), WAIT_TIMEOUT);
   LeaveCriticalSection(&section);
@@ -430,7 +449,9 @@ TEST_F(SyncTest, ACriticalSectionIsRecursiveAndKeepsOtherThreadsOutUntilFullyLef
 }
 
 TEST(ObjectNameEncoding, KeepsPlainNamesAndEncodesEveryOtherByte) {
-  struct Case { std::string name, file; };
+  struct Case {
+    std::string name, file;
+  };
   for (const Case& c : {Case{"ZRT_Watchdog_PAUSE", "ZRT_Watchdog_PAUSE"}, Case{"a-b", "a-b"},
                         Case{"a/b", "a%2Fb"}, Case{"..", "%2E%2E"}, Case{"a%b", "a%25b"},
                         Case{"Local\\x", "Local%5Cx"}, Case{"\xE9 ", "%E9%20"}})
