@@ -6,9 +6,9 @@
 //
 // Loading is on the launcher's start-up path, so the table keeps every key and text in one
 // growing block of characters and finds keys through an open-addressing hash index. Storing
-// only appends; the index takes in what was stored at the next lookup, all at once, which is
-// several times faster than probing the index line by line. LoadTextTable brings the index up
-// to date before it returns, so the lookups that follow, on any thread, only read.
+// only appends; the index takes in what was stored at the next lookup, all at once, which
+// waits far less on memory than probing the index line by line. LoadTextTable brings the index
+// up to date before it returns, so the lookups that follow, on any thread, only read.
 #pragma once
 
 #include <cstddef>

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "lookup_text.h"
 #include "system_error_text.h"
@@ -106,6 +108,22 @@ TEST_F(LookupTextTest, LongResultIsCutTo1023Characters) {
   const std::string result = LookupText("LONG", argument);
   ASSERT_EQ(result.size(), 1023u);
   EXPECT_EQ(result, "<" + argument.substr(0, 1022));
+}
+
+TEST_F(LookupTextTest, LookupsOnSeveralThreadsShareNothing) {
+  Load("COUNT=thread %d, lookup %d, %s\n");
+  std::vector<std::thread> threads;
+  std::vector<int> wrong(4, 0);
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([t, &wrong] {
+      const std::string tag(1 + t * 300, static_cast<char>('a' + t));  // results of other lengths
+      for (int i = 0; i < 20000; ++i)
+        if (LookupText("COUNT", t, i, tag) !=
+            "thread " + std::to_string(t) + ", lookup " + std::to_string(i) + ", " + tag)
+          ++wrong[t];
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
 TEST(SystemErrorText, UnknownCodeGivesUnknownError) {
