@@ -128,6 +128,7 @@ class ProbeWnd : public CWnd {
 
  public:
   bool refuseCreate = false;
+  bool destroyAgain = false;
   int created = 0, appMessages = 0, commands = 0, destroyed = 0;
   bool* postNcDestroyed = nullptr;
   LRESULT defaultText = 0;
@@ -143,7 +144,12 @@ class ProbeWnd : public CWnd {
     return static_cast<LRESULT>(wParam) * 2;
   }
   afx_msg void OnFive() { ++commands; }
-  afx_msg void OnDestroy() { ++destroyed; }
+  afx_msg void OnDestroy() {
+    ++destroyed;
+    if (destroyAgain) {
+      EXPECT_TRUE(::DestroyWindow(m_hWnd));
+    }
+  }
   void PostNcDestroy() override {
     if (postNcDestroyed) *postNcDestroyed = true;
   }
@@ -215,6 +221,19 @@ TEST(Framework, DestroyWindowEndsWithPostNcDestroyAndClearsTheMainWindow) {
   EXPECT_EQ(nullptr, CWnd::FromHandle(window));
   EXPECT_FALSE(PostMessageA(window, WM_APP, 0, 0));
   EXPECT_EQ(ERROR_INVALID_WINDOW_HANDLE, GetLastError());
+}
+
+TEST(Framework, DestroyingAgainFromWmDestroyEndsTheWindowOnce) {
+  bool postNcDestroyed = false;
+  ProbeWnd probe;
+  probe.destroyAgain = true;
+  probe.postNcDestroyed = &postNcDestroyed;
+  ASSERT_TRUE(CreateHidden(probe));
+  HWND window = probe.GetSafeHwnd();
+  EXPECT_TRUE(probe.DestroyWindow());
+  EXPECT_EQ(1, probe.destroyed);
+  EXPECT_TRUE(postNcDestroyed);
+  EXPECT_FALSE(IsWindow(window));
 }
 
 TEST(Framework, RefusedCreationLeavesNoWindow) {

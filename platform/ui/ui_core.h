@@ -95,6 +95,7 @@ struct WindowRecord {
   std::vector<HWND> children;     // in creation order
   NativeSurface* surface = nullptr;  // owned by the record (Display back end, top-level)
   void* extra = nullptr;          // free for the window class's code (dialogs, controls)
+  bool destroying = false;        // DestroyWindow is under way
 };
 
 WindowRecord* FindWindowRecord(HWND window);  // null for null, destroyed or desktop handles

@@ -264,6 +264,57 @@ BOOL GetClassInfoA(HINSTANCE, LPCSTR className, WNDCLASSA* windowClass) {
   return TRUE;
 }
 
+// --- creation helpers ------------------------------------------------------------------------
+
+namespace zrt::ui {
+namespace {
+
+// Makes the record of a new window (hidden until WM_CREATE has passed), links it to its
+// parent and lets CWnd::CreateEx take it over. Returns the new handle.
+HWND EnterRecord(const WNDCLASSA& windowClass, const CREATESTRUCTA& cs) {
+  const bool child = (cs.style & WS_CHILD) != 0;
+  auto record = std::make_unique<WindowRecord>();
+  HWND handle = reinterpret_cast<HWND>(nextHandle);
+  nextHandle += 4;
+  record->handle = handle;
+  record->className = windowClass.lpszClassName;
+  record->text = cs.lpszName ? cs.lpszName : "";
+  record->style = static_cast<DWORD>(cs.style) & ~WS_VISIBLE;
+  record->exStyle = cs.dwExStyle;
+  record->rect = RECT{cs.x, cs.y, cs.x + std::max(0, cs.cx), cs.y + std::max(0, cs.cy)};
+  record->parent = child ? cs.hwndParent : nullptr;
+  record->id = child ? static_cast<int>(reinterpret_cast<UINT_PTR>(cs.hMenu)) : 0;
+  record->proc = windowClass.lpfnWndProc;
+  record->cursor = windowClass.hCursor;
+  record->background = windowClass.hbrBackground;
+  WindowRecord* made = record.get();
+  {
+    std::lock_guard<std::mutex> lock(recordsMutex);
+    Records()[handle] = std::move(record);
+  }
+  if (made->parent) FindWindowRecord(made->parent)->children.push_back(handle);
+  if (creationHook) {
+    CreationHook hook = std::move(creationHook);
+    creationHook = nullptr;
+    made->proc = hook(handle, made->proc);
+  }
+  return handle;
+}
+
+// WM_NCCREATE, then WM_CREATE; false when either refuses the window or it was destroyed
+// meanwhile.
+bool SendCreationMessages(HWND handle, CREATESTRUCTA& cs) {
+  const LPARAM create = reinterpret_cast<LPARAM>(&cs);
+  WindowRecord* record = FindWindowRecord(handle);
+  if (!record || !CallProc(record, WM_NCCREATE, 0, create)) return false;
+  record = FindWindowRecord(handle);
+  if (!record || CallProc(record, WM_CREATE, 0, create) == -1) return false;
+  return FindWindowRecord(handle) != nullptr;
+}
+
+}  // namespace
+}  // namespace zrt::ui
+
 // --- creation and destruction ----------------------------------------------------------------
 
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
@@ -290,45 +341,47 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     SetLastError(1406);  // ERROR_TLW_WITH_WSCHILD: a child window needs a parent
     return nullptr;
   }
-  auto record = std::make_unique<WindowRecord>();
-  HWND handle = reinterpret_cast<HWND>(zrt::ui::nextHandle);
-  zrt::ui::nextHandle += 4;
-  record->handle = handle;
-  record->className = windowClass.lpszClassName;
-  record->text = windowName ? windowName : "";
-  record->style = style & ~WS_VISIBLE;  // shown below, after WM_CREATE
-  record->exStyle = exStyle;
-  record->rect = RECT{x, y, x + std::max(0, width), y + std::max(0, height)};
-  record->parent = (style & WS_CHILD) ? parent : nullptr;
-  record->id = (style & WS_CHILD) ? static_cast<int>(reinterpret_cast<UINT_PTR>(menuOrId)) : 0;
-  record->proc = windowClass.lpfnWndProc;
-  record->cursor = windowClass.hCursor;
-  record->background = windowClass.hbrBackground;
-  WindowRecord* made = record.get();
-  {
-    std::lock_guard<std::mutex> lock(zrt::ui::recordsMutex);
-    zrt::ui::Records()[handle] = std::move(record);
-  }
-  if (made->parent) FindWindowRecord(made->parent)->children.push_back(handle);
-  if (zrt::ui::creationHook) {
-    zrt::ui::CreationHook hook = std::move(zrt::ui::creationHook);
-    zrt::ui::creationHook = nullptr;
-    made->proc = hook(handle, made->proc);
-  }
-
   CREATESTRUCTA create{param,  instance, menuOrId, parent,
                        height, width,    y,        x,
                        static_cast<LONG>(style), windowName, className, exStyle};
-  if (!zrt::ui::CallProc(made, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create)) ||
-      (FindWindowRecord(handle) &&
-       zrt::ui::CallProc(made, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1)) {
+  HWND handle = zrt::ui::EnterRecord(windowClass, create);
+  if (!zrt::ui::SendCreationMessages(handle, create)) {
     if (FindWindowRecord(handle)) DestroyWindow(handle);
     return nullptr;
   }
-  if (!FindWindowRecord(handle)) return nullptr;
   if (style & WS_VISIBLE) ShowWindow(handle, SW_SHOW);
   return handle;
 }
+
+namespace zrt::ui {
+namespace {
+
+void ForgetFocusOf(HWND window) {
+  std::lock_guard<std::mutex> lock(focusMutex);
+  for (HWND* slot : {&focusWindow, &activeWindow, &foregroundWindow}) {
+    if (*slot == window) *slot = nullptr;
+  }
+}
+
+// The last step of destruction: the record leaves its parent, the queue and the table.
+void RemoveRecord(WindowRecord* record) {
+  const HWND window = record->handle;
+  MainQueue().ForgetWindow(window);
+  if (WindowRecord* parent = FindWindowRecord(record->parent)) {
+    auto& siblings = parent->children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), window), siblings.end());
+    if (record->style & WS_VISIBLE) InvalidateWindow(parent->handle, nullptr);
+  }
+  std::unique_ptr<NativeSurface> surface(record->surface);
+  std::unique_ptr<WindowRecord> gone;
+  std::lock_guard<std::mutex> lock(recordsMutex);
+  auto found = Records().find(window);
+  gone = std::move(found->second);
+  Records().erase(found);
+}
+
+}  // namespace
+}  // namespace zrt::ui
 
 BOOL DestroyWindow(HWND window) {
   if (!zrt::ui::IsMainThread()) {
@@ -341,33 +394,17 @@ BOOL DestroyWindow(HWND window) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
+  if (record->destroying) return TRUE;  // asked again by its own WM_DESTROY handling
+  record->destroying = true;
   if (record->surface) record->surface->Show(false);
-  {
-    std::lock_guard<std::mutex> lock(zrt::ui::focusMutex);
-    if (zrt::ui::focusWindow == window) zrt::ui::focusWindow = nullptr;
-    if (zrt::ui::activeWindow == window) zrt::ui::activeWindow = nullptr;
-    if (zrt::ui::foregroundWindow == window) zrt::ui::foregroundWindow = nullptr;
-  }
+  zrt::ui::ForgetFocusOf(window);
   zrt::ui::CallProc(record, WM_DESTROY, 0, 0);
   const std::vector<HWND> kids = record->children;
   for (HWND kid : kids) {
     if (FindWindowRecord(kid)) DestroyWindow(kid);
   }
   zrt::ui::CallProc(record, WM_NCDESTROY, 0, 0);
-  zrt::ui::MainQueue().ForgetWindow(window);
-  if (WindowRecord* parent = FindWindowRecord(record->parent)) {
-    auto& siblings = parent->children;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), window), siblings.end());
-    if (record->style & WS_VISIBLE) zrt::ui::InvalidateWindow(parent->handle, nullptr);
-  }
-  std::unique_ptr<zrt::ui::NativeSurface> surface(record->surface);
-  std::unique_ptr<WindowRecord> gone;
-  {
-    std::lock_guard<std::mutex> lock(zrt::ui::recordsMutex);
-    auto found = zrt::ui::Records().find(window);
-    gone = std::move(found->second);
-    zrt::ui::Records().erase(found);
-  }
+  zrt::ui::RemoveRecord(record);
   return TRUE;
 }
 
