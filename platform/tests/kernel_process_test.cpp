@@ -145,6 +145,33 @@ TEST_F(ProcessTest, TheChildSeesExactlyItsCommandLineDirectoryAndTheParentsEnvir
   unsetenv("CHILD_MARK");
 }
 
+TEST_F(ProcessTest, AnEnvironmentBlockReplacesTheParentsEnvironment) {
+  auto startWithBlock = [this](std::vector<std::string> variables) {
+    std::string block;
+    for (const std::string& variable : variables) block += variable + '\0';
+    block += '\0';
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info = {};
+    char line[] = "child";
+    EXPECT_TRUE(CreateProcessA(Helper("child_process").c_str(), line, nullptr, nullptr, FALSE, 0,
+                               &block[0], nullptr, &startup, &info));
+    CloseHandle(info.hThread);
+    return Finish(info.hProcess);
+  };
+  const std::string record = scratch_ + "/record.txt";
+  setenv("CHILD_MARK", "from the parent", 1);
+  EXPECT_EQ(startWithBlock({"CHILD_ACTION=record:" + record, "CHILD_MARK=from the block"}), 0u);
+  unsetenv("CHILD_MARK");
+  EXPECT_EQ(Recorded(record)[3], "from the block");
+  // The layer's own variables in a block must not take the place of the ones it passes.
+  EXPECT_EQ(startWithBlock({"ZRT_EXIT_CODE_FD=999", "ZRT_COMMAND_LINE=wrong",
+                            "CHILD_ACTION=record:" + record}),
+            0u);
+  EXPECT_EQ(Recorded(record)[0], "child");
+  EXPECT_EQ(startWithBlock({"ZRT_EXIT_CODE_FD=999", "CHILD_ACTION=exit:1001"}), 1001u);
+}
+
 TEST_F(ProcessTest, TheProgramIsTakenFromTheCurrentDirectoryAndTheFolderMayBeAWindowsPath) {
   const std::string record = scratch_ + "/record.txt";
   char previous[4096];
