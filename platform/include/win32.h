@@ -589,6 +589,12 @@ typedef void(CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 #define VK_ESCAPE 0x1B
 #define VK_TAB 0x09
 #define VK_SPACE 0x20
+#define VK_SHIFT 0x10
+
+typedef short SHORT;
+// The high bit (a negative result) is set while the key is down, as of the last key event
+// that reached the program's windows. VK_SHIFT only.
+SHORT GetKeyState(int virtualKey);
 
 #define ERROR_INVALID_THREAD_ID 1444ul
 #define ERROR_CANNOT_FIND_WND_CLASS 1407ul

@@ -10,6 +10,7 @@
 
 #include "framework.h"
 #include "../ui/ui_core.h"
+#include "../ui/window_core.h"
 
 namespace {
 
@@ -335,6 +336,43 @@ TEST(DialogKeyboard, ReturnPressesTheFocusedPushButtonElseTheDefaultOneAndEscape
   }
   MSG foreign{nullptr, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
   EXPECT_FALSE(dialog.IsDialogMessage(&foreign));  // not the dialog's: the caller dispatches
+  dialog.DestroyWindow();
+  Drain();
+}
+
+TEST(DialogKeyboard, TabAndShiftTabMoveTheFocusAlongTheTabStops) {
+  KeyboardDialog dialog;
+  ASSERT_TRUE(dialog.CreateEx(0, AfxRegisterWndClass(0), "dialog", WS_POPUP, 0, 0, 100, 100,
+                              nullptr, nullptr));
+  auto child = [&](DWORD style, int id) {
+    return CreateWindowExA(0, AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE | style, 0, 0,
+                           10, 10, dialog.m_hWnd, reinterpret_cast<HMENU>(id), nullptr, nullptr);
+  };
+  HWND first = child(WS_TABSTOP, 1), label = child(0, 2), hidden = nullptr, last = nullptr;
+  hidden = CreateWindowExA(0, AfxRegisterWndClass(0), "", WS_CHILD | WS_TABSTOP, 0, 0, 10, 10,
+                           dialog.m_hWnd, reinterpret_cast<HMENU>(3), nullptr, nullptr);
+  last = child(WS_TABSTOP, 4);
+  ASSERT_TRUE(first && label && hidden && last);
+  const struct {
+    HWND from;
+    bool shift;
+    HWND to;
+  } cases[] = {
+      {first, false, last},   // the label has no tab stop, the hidden stop is skipped
+      {last, false, first},   // wraps
+      {first, true, last},    // backwards, wrapping
+      {last, true, first},
+  };
+  for (const auto& c : cases) {
+    SetFocus(c.from);
+    Drain();
+    zrt::ui::DeliverKey(dialog.m_hWnd, WM_KEYDOWN, VK_TAB, '\t', c.shift);
+    MSG msg{};
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
+    EXPECT_EQ(c.from, msg.hwnd);  // keys go to the focused window
+    EXPECT_TRUE(dialog.IsDialogMessage(&msg));
+    EXPECT_EQ(c.to, GetFocus());
+  }
   dialog.DestroyWindow();
   Drain();
 }

@@ -116,7 +116,7 @@ class Surface : public Fl_Double_Window, public NativeSurface {
         const char* text = Fl::event_text();
         const char character = text && text[0] && !text[1] ? text[0] : 0;
         if (!key && !character) return 0;
-        DeliverKey(window_, WM_KEYDOWN, key, character);
+        DeliverKey(window_, WM_KEYDOWN, key, character, (Fl::event_state() & FL_SHIFT) != 0);
         return 1;
       }
       case FL_FOCUS:

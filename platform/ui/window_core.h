@@ -24,7 +24,7 @@ std::unique_ptr<NativeSurface> CreateSurface(HWND window);
 void PaintWindowTree(HWND topLevel, const RECT& update);
 // Input from a surface (client coordinates of the top-level window).
 void DeliverMouse(HWND topLevel, UINT message, int x, int y);
-void DeliverKey(HWND topLevel, UINT message, WPARAM virtualKey, char character);
+void DeliverKey(HWND topLevel, UINT message, WPARAM virtualKey, char character, bool shift);
 void DeliverClose(HWND topLevel);
 
 SIZE DisplayScreenSize();

@@ -2,6 +2,7 @@
 // focus and the dialog keyboard. Every window lives on the main thread; calls from other
 // threads that change windows are carried out there.
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <map>
@@ -45,6 +46,7 @@ ATOM nextAtom = 0xC000;
 thread_local CreationHook creationHook;
 thread_local const PaintTarget* currentPaint = nullptr;
 
+std::atomic<bool> shiftDown{false};
 HWND focusWindow = nullptr;
 HWND activeWindow = nullptr;
 HWND foregroundWindow = nullptr;
@@ -77,14 +79,19 @@ int ReturnKeyCommand(HWND dialog) {
   return HIWORD(defaultId) == kHasDefaultId ? LOWORD(defaultId) : IDOK;
 }
 
-HWND NextTabStop(HWND dialog, HWND from) {
+// The next (or, backwards, the previous) visible and enabled tab stop after `from`, wrapping.
+HWND NextTabStop(HWND dialog, HWND from, bool backwards) {
   WindowRecord* parent = FindWindowRecord(dialog);
   if (!parent || parent->children.empty()) return nullptr;
   const auto& kids = parent->children;
   auto start = std::find(kids.begin(), kids.end(), from);
-  size_t index = start == kids.end() ? kids.size() - 1 : static_cast<size_t>(start - kids.begin());
-  for (size_t step = 1; step <= kids.size(); ++step) {
-    WindowRecord* kid = FindWindowRecord(kids[(index + step) % kids.size()]);
+  const size_t count = kids.size();
+  // Without a current stop, forwards starts at the first child and backwards at the last.
+  const size_t index = start != kids.end() ? static_cast<size_t>(start - kids.begin())
+                                           : (backwards ? 0 : count - 1);
+  for (size_t step = 1; step <= count; ++step) {
+    const size_t at = backwards ? (index + count - step % count) % count : (index + step) % count;
+    WindowRecord* kid = FindWindowRecord(kids[at]);
     if (kid && (kid->style & WS_TABSTOP) && (kid->style & WS_VISIBLE) &&
         !(kid->style & WS_DISABLED)) {
       return kid->handle;
@@ -218,7 +225,8 @@ void DeliverMouse(HWND topLevel, UINT message, int x, int y) {
   PostMessageA(target, message, 0, where);
 }
 
-void DeliverKey(HWND topLevel, UINT message, WPARAM virtualKey, char character) {
+void DeliverKey(HWND topLevel, UINT message, WPARAM virtualKey, char character, bool shift) {
+  shiftDown = shift;
   HWND target = GetFocus();
   if (!target || TopLevelOf(target) != topLevel) target = topLevel;
   const LPARAM details = static_cast<LPARAM>(static_cast<unsigned char>(character)) << 16 | 1;
@@ -731,6 +739,11 @@ HWND SetFocus(HWND window) {
   return previous;
 }
 
+SHORT GetKeyState(int virtualKey) {
+  const bool down = virtualKey == VK_SHIFT && zrt::ui::shiftDown;
+  return static_cast<SHORT>(down ? 0x8000 : 0);
+}
+
 HWND GetFocus() {
   std::lock_guard<std::mutex> lock(zrt::ui::focusMutex);
   return zrt::ui::focusWindow;
@@ -756,7 +769,9 @@ BOOL IsDialogMessageA(HWND dialog, LPMSG msg) {
         return TRUE;
       }
       case VK_TAB:
-        if (HWND next = zrt::ui::NextTabStop(dialog, GetFocus())) SetFocus(next);
+        if (HWND next = zrt::ui::NextTabStop(dialog, GetFocus(), GetKeyState(VK_SHIFT) < 0)) {
+          SetFocus(next);
+        }
         return TRUE;
       default:
         break;
