@@ -8,8 +8,8 @@
 //
 // Everything here is defined in this header, so a caller needs no import library. The classes
 // that cross the library boundary by type (the two exceptions, caught by type in the caller)
-// have default visibility: their type information is then matched by name on both sides even
-// when the library is loaded with local symbol binding.
+// have default visibility; the C++ run-time matches a caught type by its name, so the caller
+// catches them even when the library is loaded with local symbol binding (README.md).
 //
 // Strings handed out by the library (results, the dump, exception texts) are Detection::String
 // objects that remember the library's allocator and give their storage back to it, never to
