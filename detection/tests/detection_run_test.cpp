@@ -151,6 +151,16 @@ TEST_F(DetectionRunTest, InterpretShowsTheDialogUnlessTheChoiceSaysNot) {
   }
 }
 
+TEST_F(DetectionRunTest, YesInTheFailureBoxKeepsADeclineFromTheDialog) {
+  std::ifstream sample(fs::path(HWSURVEY_SAMPLES_DIR) / "fails-several.results");
+  std::stringstream text;
+  text << sample.rdbuf() << "!fail RunAfterInterpret = late failure\n";
+  Results(text.str());
+  Script("click 2\nYES\n");  // No in the dialog, then Yes in the failure box
+  EXPECT_FALSE(Run());
+  EXPECT_NE(std::string::npos, Transcript().find("detect error late failure"));
+}
+
 TEST_F(DetectionRunTest, TheDontDisplayChoiceIsStoredWhenTheFileIsKept) {
   Sample("fails-several.results");
   // First run: Yes. Second: tick the box (its explanation box: OK), then Yes. Third: none.
