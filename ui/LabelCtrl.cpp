@@ -158,11 +158,7 @@ LabelCtrl& LabelCtrl::BlinkBackground(bool on) {
 }
 
 LabelCtrl& LabelCtrl::SetOpenLink(bool on, bool notifyParent) {
-  m_linkKind = on ? kOpenLink : kNoLink;
-  m_notifyParent = notifyParent;
-  if (m_hWnd) {
-    ModifyStyle(m_linkKind != kNoLink ? 0 : SS_NOTIFY, m_linkKind != kNoLink ? SS_NOTIFY : 0);
-  }
+  SetLink(on ? kOpenLink : kNoLink, notifyParent);
   return *this;
 }
 
@@ -201,12 +197,15 @@ LabelCtrl& LabelCtrl::SetLogFont(const LOGFONT& font) {
 }
 
 LabelCtrl& LabelCtrl::SetMailtoLink(bool on, bool notifyParent) {
-  m_linkKind = on ? kMailLink : kNoLink;
-  m_notifyParent = notifyParent;
-  if (m_hWnd) {
-    ModifyStyle(m_linkKind != kNoLink ? 0 : SS_NOTIFY, m_linkKind != kNoLink ? SS_NOTIFY : 0);
-  }
+  SetLink(on ? kMailLink : kNoLink, notifyParent);
   return *this;
+}
+
+// Clicks reach a static control only with SS_NOTIFY: a link has it, a plain label not.
+void LabelCtrl::SetLink(int kind, bool notifyParent) {
+  m_linkKind = kind;
+  m_notifyParent = notifyParent;
+  if (m_hWnd) ModifyStyle(kind != kNoLink ? 0 : SS_NOTIFY, kind != kNoLink ? SS_NOTIFY : 0);
 }
 
 LabelCtrl& LabelCtrl::SetLinkTarget(const std::string& target) {

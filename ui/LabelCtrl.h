@@ -71,6 +71,7 @@ class LabelCtrl : public CStatic {
 
   void NewFont();
   void StartBlink(bool on, int mode);
+  void SetLink(int kind, bool notifyParent);
   UINT TextFormat(const std::string& text) const;
   void PaintBackground(CDC& dc, const CRect& client, bool inverted);
   void PaintText(CDC& dc, const CRect& client, const std::string& text);

@@ -55,12 +55,6 @@ bool HandleCommon(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESU
   }
 }
 
-std::string TextOf(HWND window) {
-  std::string text(static_cast<size_t>(GetWindowTextLengthA(window)) + 1, '\0');
-  text.resize(static_cast<size_t>(GetWindowTextA(window, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
-
 void Frame(HDC dc, const RECT& r, COLORREF colour) {
   HBRUSH brush = CreateSolidBrush(colour);
   const RECT edges[] = {{r.left, r.top, r.right, r.top + 1},
@@ -113,7 +107,7 @@ LRESULT CALLBACK StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   if (message == WM_PAINT) {
     PaintControl(window, [window](HDC dc, RECT client, DWORD style) {
       Fill(dc, client, GetSysColor(COLOR_BTNFACE));
-      const std::string text = TextOf(window);
+      const std::string text = WindowTextOf(window);
       DrawTextA(dc, text.c_str(), -1, &client, StaticFormat(style));
       if (style & WS_BORDER) Frame(dc, client, 0x646464);
     });
@@ -130,7 +124,7 @@ bool IsCheckBox(DWORD style) {
 }
 
 void PaintButton(HWND window, HDC dc, RECT client, DWORD style) {
-  const std::string text = TextOf(window);
+  const std::string text = WindowTextOf(window);
   const ControlState& state = StateOf(window);
   Fill(dc, client, GetSysColor(COLOR_BTNFACE));
   if (IsCheckBox(style)) {
@@ -224,7 +218,7 @@ EditLayout LayOutEdit(HWND window) {
   gdi::display::UseFont(font);
   layout.lineHeight = std::max(1, gdi::display::Metrics().height);
   const UINT format = (style & ES_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE;
-  layout.lines = gdi::LayoutText(TextOf(window), format | DT_EXPANDTABS,
+  layout.lines = gdi::LayoutText(WindowTextOf(window), format | DT_EXPANDTABS,
                                  layout.textArea.right - layout.textArea.left);
   layout.visibleLines = std::max(1L, (layout.textArea.bottom - layout.textArea.top) / layout.lineHeight);
   return layout;
@@ -330,6 +324,12 @@ void Register(const char* name, WNDPROC proc, HCURSOR cursor) {
 }
 
 }  // namespace
+
+std::string WindowTextOf(HWND window) {
+  std::string text(static_cast<size_t>(GetWindowTextLengthA(window)) + 1, '\0');
+  text.resize(static_cast<size_t>(GetWindowTextA(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
 
 void EnsureControlClasses() {
   static bool registered = false;

@@ -1,12 +1,17 @@
 // The standard control classes of platform_ui (BUTTON, EDIT, STATIC) and the dialog class.
 #pragma once
 
+#include <string>
+
 #include "win32.h"
 
 namespace zrt::ui {
 
 // Registers the BUTTON, EDIT and STATIC classes once; every creator of controls calls it.
 void EnsureControlClasses();
+
+// The window's whole text.
+std::string WindowTextOf(HWND window);
 
 // Sent by the unattended dialog to click a control as the user would.
 void ClickControl(HWND control);

@@ -60,12 +60,6 @@ void EnsureDialogClass() {
   zrt::ui::EnsureControlClasses();
 }
 
-std::string WindowText(HWND window) {
-  std::string text(static_cast<size_t>(GetWindowTextLengthA(window)) + 1, '\0');
-  text.resize(static_cast<size_t>(GetWindowTextA(window, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
-
 HWND FirstTabStop(HWND dialog) {
   const zrt::ui::WindowRecord* record = zrt::ui::FindWindowRecord(dialog);
   if (!record) return nullptr;
@@ -80,7 +74,7 @@ std::vector<std::pair<std::string, std::string>> ControlTexts(HWND dialog) {
   std::vector<std::pair<std::string, std::string>> texts;
   if (const zrt::ui::WindowRecord* record = zrt::ui::FindWindowRecord(dialog)) {
     for (HWND child : record->children) {
-      texts.emplace_back(std::to_string(GetDlgCtrlID(child)), WindowText(child));
+      texts.emplace_back(std::to_string(GetDlgCtrlID(child)), zrt::ui::WindowTextOf(child));
     }
   }
   return texts;
@@ -157,7 +151,7 @@ LRESULT CDialog::OnWndMsgScriptStep(WPARAM, LPARAM) {
   if (!m_modal || m_modal->ended) return 0;
   if (zrt::ui::TerminalFrontEnd() && !m_modal->shownOnTerminal) {
     m_modal->shownOnTerminal = true;
-    std::string shown = "[dialog] " + WindowText(m_hWnd) + "\n";
+    std::string shown = "[dialog] " + zrt::ui::WindowTextOf(m_hWnd) + "\n";
     for (const auto& [id, text] : ControlTexts(m_hWnd)) shown += "  " + id + ": " + text + "\n";
     zrt::ui::TerminalShow(shown + "(click <id> | escape | close)");
   }
@@ -237,7 +231,7 @@ INT_PTR CDialog::DoModal() {
     const int answer = state.result;
     zrt::ui::TranscriptEvent("dialog")
         .Add("template", static_cast<int>(m_nIDHelp))
-        .Add("caption", m_hWnd ? WindowText(m_hWnd) : "")
+        .Add("caption", m_hWnd ? zrt::ui::WindowTextOf(m_hWnd) : "")
         .AddObject("controls", ControlTexts(m_hWnd))
         .Add("width", static_cast<int>(rect.right - rect.left))
         .Add("height", static_cast<int>(rect.bottom - rect.top))
@@ -263,7 +257,7 @@ void DDX_Text(CDataExchange* exchange, int id, std::string& value) {
   HWND control = exchange->PrepareCtrl(id);
   if (!control) return;
   if (exchange->m_bSaveAndValidate) {
-    value = WindowText(control);
+    value = zrt::ui::WindowTextOf(control);
   } else {
     SetWindowTextA(control, value.c_str());
   }

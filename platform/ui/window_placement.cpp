@@ -57,6 +57,20 @@ BOOL PlaceOnMainThread(HWND window, int x, int y, int width, int height, UINT fl
   return TRUE;
 }
 
+// ModifyStyle and ModifyStyleEx: FALSE when nothing changes; flags make the window take the
+// change through SetWindowPos (SWP_FRAMECHANGED repaints it).
+BOOL ChangeStyle(HWND window, int index, DWORD remove, DWORD add, UINT flags) {
+  const DWORD style = static_cast<DWORD>(GetWindowLongA(window, index));
+  const DWORD changed = (style & ~remove) | add;
+  if (changed == style) return FALSE;
+  SetWindowLongA(window, index, static_cast<LONG>(changed));
+  if (flags) {
+    SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                 SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | flags);
+  }
+  return TRUE;
+}
+
 }  // namespace
 
 void zrt::ui::NoteTopLevelShown(HWND window) {
@@ -153,27 +167,11 @@ void CWnd::CenterWindow(CWnd* alternateOwner) {
 }
 
 BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT flags) {
-  const DWORD style = static_cast<DWORD>(::GetWindowLongA(m_hWnd, GWL_STYLE));
-  const DWORD changed = (style & ~remove) | add;
-  if (changed == style) return FALSE;
-  ::SetWindowLongA(m_hWnd, GWL_STYLE, static_cast<LONG>(changed));
-  if (flags) {
-    ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
-                   SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | flags);
-  }
-  return TRUE;
+  return ChangeStyle(m_hWnd, GWL_STYLE, remove, add, flags);
 }
 
 BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT flags) {
-  const DWORD style = static_cast<DWORD>(::GetWindowLongA(m_hWnd, GWL_EXSTYLE));
-  const DWORD changed = (style & ~remove) | add;
-  if (changed == style) return FALSE;
-  ::SetWindowLongA(m_hWnd, GWL_EXSTYLE, static_cast<LONG>(changed));
-  if (flags) {
-    ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
-                   SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | flags);
-  }
-  return TRUE;
+  return ChangeStyle(m_hWnd, GWL_EXSTYLE, remove, add, flags);
 }
 
 void CWnd::Invalidate(BOOL erase) { ::InvalidateRect(m_hWnd, nullptr, erase); }
