@@ -9,6 +9,7 @@
 #include <map>
 
 #include "DlgLaunchAnyway.h"
+#include "SplashWnd.h"
 #include "test_support.h"
 
 namespace {
@@ -277,6 +278,30 @@ TEST(LabelLinks, TakeSsNotifyAndGiveItBack) {
   dialog.DoModal();
   EXPECT_TRUE(withLink & SS_NOTIFY);
   EXPECT_FALSE(withoutLink & SS_NOTIFY);
+}
+
+TEST(Splash, IsRecordedWithTheBitmapsSizeCentredOnTheUnattendedScreen) {
+  HMODULE library = LoadLibraryA(ZRT_DIST_DIR "/ZRTLauncherRes.dll");
+  ASSERT_NE(nullptr, library);
+  BITMAP size{};
+  HBITMAP bitmap = LoadBitmapA(library, MAKEINTRESOURCE(5000));
+  ASSERT_EQ(24, GetObjectA(bitmap, sizeof size, &size));
+  DeleteObject(bitmap);
+  const std::string transcript = folder + "/transcript.jsonl";
+  const size_t before = test::ReadTranscript(transcript).size();
+  {
+    SplashWnd splash(5000, nullptr, "Zerith");
+    EXPECT_NE(nullptr, splash.GetSafeHwnd());
+  }
+  const std::vector<nlohmann::json> events = test::ReadTranscript(transcript);
+  ASSERT_EQ(before + 1, events.size());
+  const nlohmann::json& splash = events.back();
+  EXPECT_EQ("splash", splash["event"]);
+  EXPECT_EQ(size.bmWidth, splash["width"]);
+  EXPECT_EQ(size.bmHeight, splash["height"]);
+  EXPECT_EQ((1024 - size.bmWidth) / 2, splash["x"]);
+  EXPECT_EQ((768 - size.bmHeight) / 2, splash["y"]);
+  FreeLibrary(library);
 }
 
 }  // namespace

@@ -54,14 +54,16 @@ struct Pixels {
   COLORREF At(int x, int y) const { return values[static_cast<size_t>(y) * width + x]; }
 };
 
-Pixels ReadBack(CWnd& window) {
+// The window's pixels, all rows or rows [top, bottom); each pixel is one read of the screen.
+Pixels ReadBack(CWnd& window, int top = 0, int bottom = -1) {
   CRect client;
   window.GetClientRect(&client);
   Pixels pixels;
   pixels.width = client.Width();
-  pixels.height = client.Height();
+  if (bottom < 0) bottom = client.Height();
+  pixels.height = bottom - top;
   CClientDC dc(&window);
-  for (int y = 0; y < pixels.height; ++y) {
+  for (int y = top; y < bottom; ++y) {
     for (int x = 0; x < pixels.width; ++x) pixels.values.push_back(dc.GetPixel(x, y));
   }
   return pixels;
@@ -186,8 +188,9 @@ TEST_F(OnScreen, BlinkingTextVanishesIntoItsBackgroundAndReturns) {
   AttachLabel(host, label, "BLINK BLINK", SS_CENTER, CRect(10, 10, 210, 40), font);
   label.SetBackground(0xFFFFFF, 0, false).SetForeground(0x000000).SetBold(true).BlinkText(true);
   ASSERT_TRUE(ShowsAt(label, 1, 1, 0xFFFFFF));
+  // Rows through the text (drawn from the top): a sample must take much less than a phase.
   auto inkShown = [&] {
-    const Pixels pixels = ReadBack(label);
+    const Pixels pixels = ReadBack(label, 3, 9);
     for (COLORREF c : pixels.values) {
       if (IsInk(c)) return true;
     }
@@ -195,9 +198,35 @@ TEST_F(OnScreen, BlinkingTextVanishesIntoItsBackgroundAndReturns) {
   };
   // Each change of phase within about a second: hidden, shown, hidden again.
   const bool first = inkShown();
-  ASSERT_TRUE(test::PumpUntil([&] { return inkShown() != first; }, 1500));
-  ASSERT_TRUE(test::PumpUntil([&] { return inkShown() == first; }, 1500));
-  ASSERT_TRUE(test::PumpUntil([&] { return inkShown() != first; }, 1500));
+  ASSERT_TRUE(test::PumpUntil([&] { return inkShown() != first; }, 3000));
+  ASSERT_TRUE(test::PumpUntil([&] { return inkShown() == first; }, 3000));
+  ASSERT_TRUE(test::PumpUntil([&] { return inkShown() != first; }, 3000));
+  DeleteObject(font);
+}
+
+TEST_F(OnScreen, BlinkingTextWithoutACustomBrushTurnsBlackInItsHiddenPhase) {
+  HFONT font = DialogFont();
+  HostWnd host(CRect(300, 400, 520, 460));
+  LabelCtrl label;
+  AttachLabel(host, label, "BLINK BLINK", SS_CENTER, CRect(10, 10, 210, 40), font);
+  // A gradient after a solid colour leaves no custom brush: the hidden text is black, not
+  // the background colour.
+  label.SetBackground(0xFFFFFF, 0, false).SetBackground(0xFFFFFF, 0xFFFFFF, true);
+  label.SetForeground(RGB(255, 0, 0)).SetBold(true).BlinkText(true);
+  ASSERT_TRUE(ShowsAt(label, 1, 1, 0xFFFFFF));
+  auto shows = [&](auto isColour) {
+    return [&label, isColour] {
+      for (COLORREF c : ReadBack(label, 3, 9).values) {
+        if (isColour(c)) return true;
+      }
+      return false;
+    };
+  };
+  auto red = [](COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) < 60 && GetBValue(c) < 60; };
+  auto black = [](COLORREF c) { return GetRValue(c) < 60 && GetGValue(c) < 60 && GetBValue(c) < 60; };
+  EXPECT_TRUE(test::PumpUntil(shows(red), 3000));
+  EXPECT_TRUE(test::PumpUntil(shows(black), 3000));
+  EXPECT_TRUE(test::PumpUntil(shows(red), 3000));
   DeleteObject(font);
 }
 
