@@ -2,6 +2,7 @@
 // own), with the pixels read back from the screen. Skipped when Xvfb is not installed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -227,6 +228,51 @@ TEST_F(OnScreen, BlinkingTextWithoutACustomBrushTurnsBlackInItsHiddenPhase) {
   EXPECT_TRUE(test::PumpUntil(shows(red), 3000));
   EXPECT_TRUE(test::PumpUntil(shows(black), 3000));
   EXPECT_TRUE(test::PumpUntil(shows(red), 3000));
+  DeleteObject(font);
+}
+
+TEST_F(OnScreen, RotatedDrawingRunsTheTextUpFromTheCentre) {
+  HFONT font = DialogFont();
+  HostWnd host(CRect(600, 100, 700, 330));
+  LabelCtrl label;
+  AttachLabel(host, label, "ROTATED TEXT", SS_LEFT, CRect(10, 10, 70, 210), font);
+  label.SetBackground(0xFFFFFF, 0, false).SetAngle(90, true);
+  ASSERT_TRUE(ShowsAt(label, 1, 1, 0xFFFFFF));
+  const std::vector<InkBand> letters = InkBands(ReadBack(label));  // one band a letter
+  ASSERT_FALSE(letters.empty());
+  InkBand ink = letters[0];
+  for (const InkBand& letter : letters) {
+    ink = {std::min(ink.top, letter.top), std::max(ink.bottom, letter.bottom),
+           std::min(ink.left, letter.left), std::max(ink.right, letter.right)};
+  }
+  EXPECT_GT(ink.bottom - ink.top, 3 * (ink.right - ink.left));
+  EXPECT_LE(ink.bottom, 100 + 2) << "it ends at the centre";
+  EXPECT_NEAR(30, ink.right, 4) << "its baseline is the centre's column";
+  DeleteObject(font);
+}
+
+TEST_F(OnScreen, EmbossDrawsTheTextAgainShiftedInTheEmbossColour) {
+  HFONT font = DialogFont();
+  HostWnd host(CRect(600, 400, 820, 460));
+  LabelCtrl plain, embossed;
+  AttachLabel(host, plain, "EMBOSS", SS_LEFT, CRect(10, 10, 110, 40), font);
+  AttachLabel(host, embossed, "EMBOSS", SS_LEFT, CRect(110, 10, 210, 40), font);
+  for (LabelCtrl* label : {&plain, &embossed}) {
+    label->SetBackground(0xFFFFFF, 0, false).SetBold(true).SetEmbossColour(RGB(255, 0, 0));
+  }
+  embossed.SetEmboss(true, true);
+  ASSERT_TRUE(ShowsAt(plain, 99, 1, 0xFFFFFF));
+  ASSERT_TRUE(ShowsAt(embossed, 99, 1, 0xFFFFFF));
+  auto redPixels = [](const Pixels& pixels) {
+    return std::count_if(pixels.values.begin(), pixels.values.end(), [](COLORREF c) {
+      return GetRValue(c) > 200 && GetGValue(c) < 80 && GetBValue(c) < 80;
+    });
+  };
+  const Pixels shifted = ReadBack(embossed);
+  EXPECT_EQ(0, redPixels(ReadBack(plain)));
+  EXPECT_GT(redPixels(shifted), 20);
+  const std::vector<InkBand> ink = InkBands(shifted);
+  ASSERT_FALSE(ink.empty()) << "the first drawing shows beside the shifted one";
   DeleteObject(font);
 }
 
