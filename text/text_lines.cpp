@@ -8,9 +8,9 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-void TrimSpan(const char*& begin, const char*& end) {
+inline void TrimSpan(const char*& begin, const char*& end) {
   while (begin < end && IsBlank(*begin)) ++begin;
   while (end > begin && IsBlank(end[-1])) --end;
 }
@@ -26,6 +26,21 @@ size_t CopyUpperCase(const char* begin, const char* end, char (&buffer)[kTextBuf
 }
 
 }  // namespace
+
+void SplitTextLines(const char* data, size_t size, TextLineHandler handler, void* context) {
+  // Most bytes are above CR: one comparison rules them out as line ends.
+  auto isLineEnd = [](char c) {
+    return static_cast<unsigned char>(c) <= '\r' && (c == '\r' || c == '\n');
+  };
+  size_t i = 0;
+  while (i < size) {
+    while (i < size && isLineEnd(data[i])) ++i;
+    if (i == size) break;
+    const size_t first = i;
+    while (i < size && !isLineEnd(data[i])) ++i;
+    handler(context, first, i - 1);
+  }
+}
 
 TextLine ReadTextLine(const char* data, size_t first, size_t last) {
   TextLine line;

@@ -10,27 +10,25 @@
 
 #include <cstddef>
 #include <string>
+#include <type_traits>
 
 class TextTable;
 
 inline constexpr size_t kTextBufferSize = 1024;  // a line, a trimmed key or text, a result
 
-// Calls onLine(first, last) with the first and last index of each non-empty line of
-// data[0, size), in order.
+// Calls handler(context, first, last) with the first and last index of each non-empty line of
+// data[0, size), in order. One compiled loop serves every caller.
+using TextLineHandler = void (*)(void* context, size_t first, size_t last);
+void SplitTextLines(const char* data, size_t size, TextLineHandler handler, void* context);
+
+// The same with any callable onLine(first, last).
 template <typename OnLine>
 void SplitTextLines(const char* data, size_t size, OnLine&& onLine) {
-  // Most bytes are above CR: one comparison rules them out as line ends.
-  auto isLineEnd = [](char c) {
-    return static_cast<unsigned char>(c) <= '\r' && (c == '\r' || c == '\n');
-  };
-  size_t i = 0;
-  while (i < size) {
-    while (i < size && isLineEnd(data[i])) ++i;
-    if (i == size) break;
-    const size_t first = i;
-    while (i < size && !isLineEnd(data[i])) ++i;
-    onLine(first, i - 1);
-  }
+  using Callable = std::remove_reference_t<OnLine>;
+  SplitTextLines(
+      data, size,
+      [](void* context, size_t first, size_t last) { (*static_cast<Callable*>(context))(first, last); },
+      const_cast<void*>(static_cast<const void*>(&onLine)));
 }
 
 // One line taken apart, before the key is upper-cased.

@@ -13,7 +13,6 @@ uint32_t TextTable::Hash(std::string_view key) {
     uint32_t word;
     std::memcpy(&word, p, 4);
     hash = (hash ^ word) * 0x9E3779B1u;
-    hash ^= hash >> 15;
   }
   uint32_t tail = 0;
   std::memcpy(&tail, p, left);

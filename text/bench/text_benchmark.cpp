@@ -4,11 +4,13 @@
 // The resource is generated in memory: 100,000 lines of entries, comments and blank lines in
 // CR LF, of the lengths real texts have. It is loaded by the loader's own last step (the steps
 // before it only find the resource's bytes in the mapped library). Each figure is the best of
-// several runs.
+// several runs; the split and the loads alternate, so that a busy machine slows all alike.
+// "load into the table" reuses the table's memory and so measures the loader's own work;
+// "load into a new table" adds the cost of the memory's first use, as in the launcher.
 #include <algorithm>
 #include <chrono>
-#include <memory>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
