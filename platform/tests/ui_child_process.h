@@ -60,6 +60,9 @@ class ChildProcess {
     fcntl(stderr_, F_SETFL, O_NONBLOCK);
   }
 
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
   ~ChildProcess() {
     if (pid_ > 0 && !exited_) {
       kill(pid_, SIGKILL);

@@ -233,6 +233,7 @@ BoxAnswer ShowDisplayBox(const BoxRequest& request) {
     box.callback(pick, &ok);  // close box and Escape answer OK
   }
   box.end();
+  box.xclass("ZrtMessageBox");  // WM_CLASS: lets window managers and tests tell boxes apart
   box.set_modal();
   box.show();
   RunModalLoop([&answer] { return answer != 0; });

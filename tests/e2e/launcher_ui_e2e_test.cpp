@@ -1,0 +1,73 @@
+// The staged launcher's user interface end to end: without display and script it explains
+// how to run and ends; in the terminal front end the end-of-game box is printed and answered
+// by typing; on a real X display (Xvfb) the box is a window that Return answers.
+// GoogleTest before Xlib, whose macros (None, Bool) would break its headers.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+
+#include "InstallFolder.h"
+#include "ui_x_display.h"
+
+using zrt::test::ChildProcess;
+using zrt::test::XDisplay;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The launcher of the folder, with a game that plays for a moment and ends with exit code 1,
+// which the launcher reports with the "STR_GAME_KILLED" box.
+ChildProcess StartLauncher(const InstallFolder& folder, std::map<std::string, std::string> variables) {
+  variables["ZRT_GAME_SCENARIO"] = "run=300;exit=1";
+  variables["ZRT_GAME_RECORD"] = folder.File("record.json");
+  return ChildProcess(folder.File("ZRTLauncher"), variables);
+}
+
+TEST(LauncherUserInterface, WithoutDisplayOrScriptItExplainsAndEndsWithoutStartingTheGame) {
+  InstallFolder folder;
+  ChildProcess launcher = StartLauncher(folder, {});
+  const int status = launcher.Finish(60s);
+  EXPECT_NE(0, status);
+  EXPECT_NE(-1, status);
+  EXPECT_NE(std::string::npos, launcher.Errors().find("no display")) << launcher.Errors();
+  EXPECT_NE(std::string::npos, launcher.Errors().find("ZRT_UI_SCRIPT=-")) << launcher.Errors();
+  EXPECT_FALSE(std::ifstream(folder.File("record.json")).good());  // the game never ran
+}
+
+TEST(LauncherUserInterface, TerminalFrontEndPrintsTheEndOfGameBoxAndReadsTheAnswer) {
+  InstallFolder folder;
+  ChildProcess launcher = StartLauncher(folder, {{"ZRT_UI_SCRIPT", "-"}});
+  ASSERT_TRUE(launcher.WaitForError("type OK", 60s)) << launcher.Errors();
+  EXPECT_NE(std::string::npos, launcher.Errors().find("| " + LibraryText("STR_GAME_KILLED")))
+      << launcher.Errors();
+  EXPECT_NE(std::string::npos, launcher.Errors().find(LibraryText("STR_ZRT_TITLE")));
+  launcher.Write("OK\n");
+  EXPECT_EQ(0, launcher.Finish(60s)) << launcher.Errors();
+}
+
+TEST(LauncherUserInterface, OnADisplayTheEndOfGameBoxIsAWindowThatReturnAnswers) {
+  if (!XDisplay::Available()) GTEST_SKIP() << "Xvfb is not installed";
+  InstallFolder folder;
+  XDisplay display;
+  ASSERT_TRUE(display.Open()) << "Xvfb did not start on " << display.Name();
+  const std::string transcript = folder.File("transcript.jsonl");
+  ChildProcess launcher =
+      StartLauncher(folder, {{"DISPLAY", display.Name()}, {"ZRT_UI_TRANSCRIPT", transcript}});
+  // The game's own window may carry the same title: the box is told by its window class.
+  const Window box = display.WaitForWindow(LibraryText("STR_ZRT_TITLE"), 60s, 0, "ZrtMessageBox");
+  ASSERT_NE(0u, box) << launcher.Errors();
+  EXPECT_GT(display.WaitForText(box, 30s).dark, 30);
+  display.PressKey(box, XK_Return);
+  EXPECT_EQ(0, launcher.Finish(60s)) << launcher.Errors();
+
+  std::ifstream file(transcript);
+  std::string line;
+  ASSERT_TRUE(std::getline(file, line));
+  const auto event = nlohmann::json::parse(line);
+  EXPECT_EQ(LibraryText("STR_GAME_KILLED"), event["text"]);
+  EXPECT_EQ("OK", event["answer"]);
+}
+
+}  // namespace
