@@ -15,7 +15,8 @@ uint32_t TextTable::Hash(std::string_view key) {
     hash = (hash ^ word) * 0x9E3779B1u;
   }
   uint32_t tail = 0;
-  std::memcpy(&tail, p, left);
+  for (size_t i = 0; i < left; ++i)  // byte by byte: a copy of unknown length is a call
+    tail |= static_cast<uint32_t>(static_cast<unsigned char>(p[i])) << (8 * i);
   hash = (hash ^ tail) * 0x85EBCA77u;
   hash ^= hash >> 13;
   hash *= 0xC2B2AE3Du;
