@@ -193,53 +193,70 @@ std::unique_ptr<NativeSurface> CreateSurface(HWND window) {
   return std::make_unique<Surface>(window, *record);
 }
 
-BoxAnswer ShowDisplayBox(const BoxRequest& request) {
-  const std::string text = Utf8FromAnsi(request.text);
-  const int kMargin = 16, kButtonWidth = 90, kButtonHeight = 28;
-  fl_font(FL_HELVETICA, BoxText::kFontSize);
-  int textWidth = 420, textHeight = 0;
-  fl_measure(text.c_str(), textWidth, textHeight, 0);
-  textWidth = std::max(textWidth, 2 * kButtonWidth + 10);
-  const int width = textWidth + 2 * kMargin;
-  const int height = textHeight + 3 * kMargin + kButtonHeight;
+namespace {
+
+// A modal box window: the text above its buttons, the answer set by the button pressed.
+class BoxWindow : public Fl_Double_Window {
+ public:
+  static const int kMargin = 16, kButtonWidth = 90, kButtonHeight = 28, kGap = 10;
+
+  BoxWindow(const BoxRequest& request, int textWidth, int textHeight)
+      : Fl_Double_Window(0, 0, textWidth + 2 * kMargin, textHeight + 3 * kMargin + kButtonHeight),
+        yes_{this, IDYES}, no_{this, IDNO}, ok_{this, IDOK} {
+    position((Fl::w() - w()) / 2, (Fl::h() - h()) / 2);
+    copy_label(Utf8FromAnsi(request.caption).c_str());
+    xclass("ZrtMessageBox");  // WM_CLASS: lets window managers and tests tell boxes apart
+    new BoxText(kMargin, kMargin, textWidth, textHeight, Utf8FromAnsi(request.text));
+    const int y = h() - kMargin - kButtonHeight;
+    if (request.yesNo) {
+      AddButton(new Fl_Return_Button(w() - kMargin - 2 * kButtonWidth - kGap, y, kButtonWidth,
+                                     kButtonHeight, "Yes"), &yes_);
+      AddButton(new Fl_Button(w() - kMargin - kButtonWidth, y, kButtonWidth, kButtonHeight, "No"),
+                &no_);
+      // A Yes/No box has no close answer, as on Windows: the close box and Escape do nothing.
+      callback([](Fl_Widget*, void*) {});
+    } else {
+      AddButton(new Fl_Return_Button((w() - kButtonWidth) / 2, y, kButtonWidth, kButtonHeight,
+                                     "OK"), &ok_);
+      callback(&BoxWindow::Pick, &ok_);  // the close box and Escape answer OK
+    }
+    end();
+    set_modal();
+  }
 
   int answer = 0;
-  Fl_Double_Window box((Fl::w() - width) / 2, (Fl::h() - height) / 2, width, height);
-  box.copy_label(Utf8FromAnsi(request.caption).c_str());
-  new BoxText(kMargin, kMargin, textWidth, textHeight, text);
+
+ private:
   struct Choice {
-    int* answer;
+    BoxWindow* box;
     int button;
   };
-  auto pick = [](Fl_Widget*, void* data) {
+
+  static void Pick(Fl_Widget*, void* data) {
     auto* choice = static_cast<Choice*>(data);
-    *choice->answer = choice->button;
-  };
-  const int buttonY = height - kMargin - kButtonHeight;
-  Choice yes{&answer, IDYES}, no{&answer, IDNO}, ok{&answer, IDOK};
-  if (request.yesNo) {
-    auto* yesButton = new Fl_Return_Button(width - kMargin - 2 * kButtonWidth - 10, buttonY,
-                                           kButtonWidth, kButtonHeight, "Yes");
-    yesButton->callback(pick, &yes);
-    auto* noButton = new Fl_Button(width - kMargin - kButtonWidth, buttonY, kButtonWidth,
-                                   kButtonHeight, "No");
-    noButton->callback(pick, &no);
-    // A Yes/No box has no close answer, as on Windows: the close box and Escape do nothing.
-    box.callback([](Fl_Widget*, void*) {});
-  } else {
-    auto* okButton = new Fl_Return_Button((width - kButtonWidth) / 2, buttonY, kButtonWidth,
-                                          kButtonHeight, "OK");
-    okButton->callback(pick, &ok);
-    box.callback(pick, &ok);  // close box and Escape answer OK
+    choice->box->answer = choice->button;
   }
-  box.end();
-  box.xclass("ZrtMessageBox");  // WM_CLASS: lets window managers and tests tell boxes apart
-  box.set_modal();
+
+  void AddButton(Fl_Button* button, Choice* choice) { button->callback(&BoxWindow::Pick, choice); }
+
+  Choice yes_, no_, ok_;
+};
+
+}  // namespace
+
+BoxAnswer ShowDisplayBox(const BoxRequest& request) {
+  // The text wraps at 420 pixels; the box is never narrower than its two buttons.
+  fl_font(FL_HELVETICA, BoxText::kFontSize);
+  int textWidth = 420, textHeight = 0;
+  fl_measure(Utf8FromAnsi(request.text).c_str(), textWidth, textHeight, 0);
+  textWidth = std::max(textWidth, 2 * BoxWindow::kButtonWidth + BoxWindow::kGap);
+
+  BoxWindow box(request, textWidth, textHeight);
   box.show();
-  RunModalLoop([&answer] { return answer != 0; });
+  RunModalLoop([&box] { return box.answer != 0; });
   box.hide();
-  if (answer == 0) return BoxAnswer{request.yesNo ? IDNO : IDOK, false};
-  return BoxAnswer{answer, false};
+  if (box.answer == 0) return BoxAnswer{request.yesNo ? IDNO : IDOK, false};  // ended by WM_QUIT
+  return BoxAnswer{box.answer, false};
 }
 
 }  // namespace zrt::ui
