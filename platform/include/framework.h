@@ -593,7 +593,9 @@ class CEdit : public CWnd {
 // Unattended mode: nothing is shown; the dialog takes the script's lines in order, each acted
 // on as the user's action: "click <id>" clicks the control (a check box toggles), "escape"
 // presses Escape, "close" the close box. A box that the dialog opens takes its own line. No
-// line left (or a line that does not fit) ends the dialog as Escape does, unscripted. When the
+// line left (or a line that does not fit) ends the dialog as Escape does, unscripted. With
+// ZRT_UI_SCRIPT=- the dialog is printed to standard error (each control's id and text) and
+// its actions are read from standard input. When the
 // dialog ends, ZRT_UI_TRANSCRIPT receives
 //   {"event":"dialog","template":<id>,"caption":..,"controls":{"<id>":"<text>",..},
 //    "width":..,"height":..,"answer":"IDOK"|"IDCANCEL","dontDisplay":0|1,"scripted":..}

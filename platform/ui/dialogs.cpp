@@ -80,6 +80,24 @@ std::vector<std::pair<std::string, std::string>> ControlTexts(HWND dialog) {
   return texts;
 }
 
+// The dialog as the terminal front end prints it: each control's id and text, a text of
+// several lines indented under its first.
+std::string TerminalForm(HWND dialog) {
+  std::string form = "+-- " + zrt::ui::WindowTextOf(dialog) + " (dialog) --\n";
+  for (const auto& [id, text] : ControlTexts(dialog)) {
+    const std::string label = "| [" + id + "] ";
+    std::string shown = label;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\r') continue;
+      shown += text[i];
+      if (text[i] == '\n' && i + 1 < text.size()) shown += "|" + std::string(label.size() - 1, ' ');
+    }
+    if (shown.back() != '\n') shown += '\n';
+    form += shown;
+  }
+  return form + "+-- type click <id>, escape or close: ";
+}
+
 std::string Trimmed(const std::string& text) {
   const size_t first = text.find_first_not_of(" \t");
   if (first == std::string::npos) return "";
@@ -151,9 +169,7 @@ LRESULT CDialog::OnWndMsgScriptStep(WPARAM, LPARAM) {
   if (!m_modal || m_modal->ended) return 0;
   if (zrt::ui::TerminalFrontEnd() && !m_modal->shownOnTerminal) {
     m_modal->shownOnTerminal = true;
-    std::string shown = "[dialog] " + zrt::ui::WindowTextOf(m_hWnd) + "\n";
-    for (const auto& [id, text] : ControlTexts(m_hWnd)) shown += "  " + id + ": " + text + "\n";
-    zrt::ui::TerminalShow(shown + "(click <id> | escape | close)");
+    zrt::ui::TerminalShow(TerminalForm(m_hWnd));
   }
   int lineNumber = 0;
   const std::optional<std::string> line = zrt::ui::NextScriptLine(&lineNumber);
