@@ -154,6 +154,9 @@ LabelCtrl& LabelCtrl::BlinkText(bool on) {
 
 LabelCtrl& LabelCtrl::BlinkBackground(bool on) {
   StartBlink(on, kBackgroundBlink);
+  // Stopped background blinking ends in the normal look (from the next repaint on), not
+  // stuck inverted.
+  if (!on && m_blinkMode == kBackgroundBlink) m_blinkPhase = true;
   return *this;
 }
 

@@ -29,7 +29,8 @@ class LabelCtrl : public CStatic {
   virtual LabelCtrl& SetTransparentMode(bool on);
   virtual LabelCtrl& BlinkText(bool on);
   // Background blinking: in the hidden phase the label is drawn inverted, its background in
-  // the text colour and its text in the background colour.
+  // the text colour and its text in the background colour (or the button face without a
+  // custom background). Switched off, it shows the normal look from the next repaint on.
   virtual LabelCtrl& BlinkBackground(bool on);
   virtual LabelCtrl& SetOpenLink(bool on, bool notifyParent);
   virtual LabelCtrl& SetHoverCursor(HCURSOR cursor);

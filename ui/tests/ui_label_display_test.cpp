@@ -231,6 +231,27 @@ TEST_F(OnScreen, BlinkingTextWithoutACustomBrushTurnsBlackInItsHiddenPhase) {
   DeleteObject(font);
 }
 
+TEST_F(OnScreen, BlinkingBackgroundAlternatesWithTheInvertedLookAndStopsInTheNormalOne) {
+  HFONT font = DialogFont();
+  HostWnd host(CRect(600, 600, 820, 660));
+  LabelCtrl label;
+  AttachLabel(host, label, "BACKGROUND", SS_CENTER, CRect(10, 10, 210, 40), font);
+  label.SetBackground(0xFFFFFF, 0, false).SetForeground(0x000000).BlinkBackground(true);
+  // Hidden phase: the background in the text colour; shown phase: its own colour.
+  EXPECT_TRUE(ShowsAt(label, 1, 1, 0x000000));
+  EXPECT_TRUE(ShowsAt(label, 1, 1, 0xFFFFFF));
+  EXPECT_TRUE(ShowsAt(label, 1, 1, 0x000000));
+  label.BlinkBackground(false);
+  label.Redraw();
+  EXPECT_TRUE(ShowsAt(label, 1, 1, 0xFFFFFF));
+  EXPECT_FALSE(test::PumpUntil([&] {
+    label.Redraw();
+    CClientDC dc(&label);
+    return dc.GetPixel(1, 1) != 0xFFFFFF;
+  }, 1500)) << "no more blinking once stopped";
+  DeleteObject(font);
+}
+
 TEST_F(OnScreen, RotatedDrawingRunsTheTextUpFromTheCentre) {
   HFONT font = DialogFont();
   HostWnd host(CRect(600, 100, 700, 330));
