@@ -15,6 +15,7 @@ namespace {
 
 const int kScrollBarWidth = 16;
 const int kEditMargin = 3;
+const COLORREF kFrameColour = 0x646464;
 
 struct ControlState {
   HFONT font = nullptr;
@@ -109,7 +110,6 @@ LRESULT CALLBACK StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       Fill(dc, client, GetSysColor(COLOR_BTNFACE));
       const std::string text = WindowTextOf(window);
       DrawTextA(dc, text.c_str(), -1, &client, StaticFormat(style));
-      if (style & WS_BORDER) Frame(dc, client, 0x646464);
     });
     return 0;
   }
@@ -262,7 +262,6 @@ void PaintEdit(HWND window, HDC dc, RECT client, DWORD style) {
     y += layout.lineHeight;
   }
   if (style & WS_VSCROLL) PaintScrollBar(dc, client, layout, state.firstLine);
-  if (style & WS_BORDER) Frame(dc, client, 0x7A7A7A);
 }
 
 // A click in the scroll bar pages towards the click, as a scroll bar's track does.
@@ -324,6 +323,17 @@ void Register(const char* name, WNDPROC proc, HCURSOR cursor) {
 }
 
 }  // namespace
+
+void PaintWindowFrame(HWND window) {
+  const DWORD style = static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE));
+  if (!(style & WS_BORDER) || !(style & WS_CHILD) || (style & WS_CAPTION) == WS_CAPTION) return;
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(window, &ps);
+  RECT client;
+  GetClientRect(window, &client);
+  Frame(dc, client, kFrameColour);
+  EndPaint(window, &ps);
+}
 
 std::string WindowTextOf(HWND window) {
   std::string text(static_cast<size_t>(GetWindowTextLengthA(window)) + 1, '\0');

@@ -10,6 +10,10 @@ namespace zrt::ui {
 // Registers the BUTTON, EDIT and STATIC classes once; every creator of controls calls it.
 void EnsureControlClasses();
 
+// Draws the thin frame of a child window with WS_BORDER over the edge of what it painted,
+// as the non-client border is drawn on Windows. Called while the window is being painted.
+void PaintWindowFrame(HWND window);
+
 // The window's whole text.
 std::string WindowTextOf(HWND window);
 

@@ -182,6 +182,7 @@ void PaintOne(WindowRecord* record, const RECT& updateInTop) {
     currentPaint = &target;
     CallProc(record, WM_ERASEBKGND, 0, 0);
     if (FindWindowRecord(target.window)) CallProc(record, WM_PAINT, 0, 0);
+    if (FindWindowRecord(target.window)) PaintWindowFrame(target.window);
     currentPaint = outer;
   }
   const std::vector<HWND> kids = record->children;
