@@ -266,6 +266,29 @@ TEST(LabelLinks, OpenTheShellWithTheTargetOrNotifyTheParentInstead) {
   }
 }
 
+TEST(LabelCursor, TheHoverCursorAnswersTheCursorQueryElseTheDefaultDoes) {
+  HCURSOR hand = LoadCursorA(nullptr, IDC_HAND);
+  ASSERT_NE(nullptr, hand);
+  LRESULT withCursor = 0, without = 0;
+  HCURSOR shownWith = nullptr, shownWithout = nullptr;
+  ProbeDialog dialog;
+  dialog.whenInitialised = [&](ProbeDialog& self) {
+    LabelCtrl& label = self.m_questionLabel;
+    const LPARAM query = MAKELPARAM(HTCLIENT, WM_MOUSEMOVE);
+    SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+    without = label.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(label.m_hWnd), query);
+    shownWithout = GetCursor();
+    label.SetHoverCursor(hand);
+    withCursor = label.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(label.m_hWnd), query);
+    shownWith = GetCursor();
+  };
+  dialog.DoModal();
+  EXPECT_EQ(FALSE, without);
+  EXPECT_EQ(LoadCursorA(nullptr, IDC_ARROW), shownWithout);
+  EXPECT_EQ(TRUE, withCursor);
+  EXPECT_EQ(hand, shownWith);
+}
+
 TEST(LabelLinks, TakeSsNotifyAndGiveItBack) {
   DWORD withLink = 0, withoutLink = 0;
   ProbeDialog dialog;
