@@ -110,6 +110,14 @@ class Surface : public Fl_Double_Window, public NativeSurface {
       case FL_MOVE:
         DeliverMouse(window_, WM_MOUSEMOVE, Fl::event_x(), Fl::event_y());
         return 1;
+      case FL_MOUSEWHEEL:
+        // The wheel goes to the focus window, 120 a notch, positive away from the user.
+        if (HWND focus = GetFocus()) {
+          PostMessageA(focus, WM_MOUSEWHEEL,
+                       MAKEWPARAM(0, static_cast<short>(-Fl::event_dy() * 120)),
+                       MAKELPARAM(Fl::event_x_root(), Fl::event_y_root()));
+        }
+        return 1;
       case FL_KEYDOWN:
       case FL_SHORTCUT: {
         const WPARAM key = VirtualKeyOf(Fl::event_key());
