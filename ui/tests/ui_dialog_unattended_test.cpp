@@ -105,8 +105,7 @@ TEST(LaunchAnywayTemplate, HoldsTheFiveControlsWithTheirIdsStylesTextsAndPositio
     SCOPED_TRACE(e.id);
     EXPECT_EQ(e.id, seen.id);
     EXPECT_EQ(e.style, seen.style);
-    // The first data exchange has already put the (empty) members into 1001 and 1004.
-    if (e.id != IDC_ERROR_TEXT && e.id != IDC_QUESTION) EXPECT_EQ(e.text, seen.text);
+    EXPECT_EQ(e.text, seen.text);  // seen before the first data exchange
     const CRect expected = FromDialogUnits(e.x, e.y, e.cx, e.cy);
     EXPECT_EQ(expected.left, seen.rect.left);
     EXPECT_EQ(expected.top, seen.rect.top);
