@@ -18,8 +18,11 @@ using namespace std::chrono_literals;
 namespace {
 
 // The launcher of the folder, with a game that plays for a moment and ends with exit code 1,
-// which the launcher reports with the "STR_GAME_KILLED" box.
+// which the launcher reports with the "STR_GAME_KILLED" box. The player has turned the
+// launch-anyway dialog off ("DontDisplayErrors"), so whatever this machine lacks, the game
+// is launched without a dialog: the boxes are what these tests are about.
 ChildProcess StartLauncher(const InstallFolder& folder, std::map<std::string, std::string> variables) {
+  std::ofstream(folder.File("Hardware.ini")) << "[CONFIG]\r\nDontDisplayErrors=1\r\n";
   variables["ZRT_GAME_SCENARIO"] = "run=300;exit=1";
   variables["ZRT_GAME_RECORD"] = folder.File("record.json");
   return ChildProcess(folder.File("ZRTLauncher"), variables);
