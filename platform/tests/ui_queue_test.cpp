@@ -145,6 +145,8 @@ class ProbeWnd : public CWnd {
     return static_cast<LRESULT>(wParam) * 2;
   }
   afx_msg void OnFive() { ++commands; }
+  // Adds to what the default processing of the same message gives.
+  afx_msg LRESULT OnGetTextLength(WPARAM, LPARAM) { return Default() + 100; }
   afx_msg void OnDestroy() {
     ++destroyed;
     if (destroyAgain) {
@@ -164,6 +166,7 @@ BEGIN_MESSAGE_MAP(ProbeWnd, CWnd)
   ON_WM_DESTROY()
   ON_MESSAGE(WM_APP, &ProbeWnd::OnApp)
   ON_COMMAND(5, &ProbeWnd::OnFive)
+  ON_MESSAGE(WM_GETTEXTLENGTH, &ProbeWnd::OnGetTextLength)
 END_MESSAGE_MAP()
 
 bool CreateHidden(CWnd& window) {
@@ -201,6 +204,7 @@ TEST(Framework, CreateMakesAHiddenChildWhoseMessagesReachTheMessageMap) {
   char text[16] = {};
   EXPECT_EQ(5, probe.GetWindowText(text, sizeof text));
   EXPECT_STREQ("probe", text);
+  EXPECT_EQ(105, probe.GetWindowTextLength());  // CWnd::Default ran WM_GETTEXTLENGTH's default
   char cut[3] = {};
   EXPECT_EQ(2, probe.GetWindowText(cut, sizeof cut));  // cut to the buffer, never beyond
   EXPECT_STREQ("pr", cut);
