@@ -6,6 +6,7 @@
 
 #include "MainWnd.h"
 #include "PumpPendingMessages.h"
+#include "detection/DetectionLibrary.h"
 #include "text.h"
 
 namespace {
@@ -33,9 +34,7 @@ BOOL LauncherApp::InitInstance() {
   // CWinApp::InitInstance.
   CWinApp::InitInstance();
   if (RefuseWhenAlreadyRunning()) return FALSE;
-  // NOT YET BUILT (detection): the process-wide DetectionLibrary is created and loaded here,
-  // and RunDetection's verdict decides whether the game is launched; a library that does not
-  // load asks "launch anyway?". Until then start-up goes on to the launch.
+  if (!DetectHardware()) return FALSE;
   return StartGame() ? TRUE : FALSE;
 }
 
@@ -93,6 +92,22 @@ bool LauncherApp::RefuseWhenAlreadyRunning() {
   return false;
 }
 
+// Hardware detection: the library judges the machine, and its verdict decides the launch.
+// A library that cannot be loaded leaves the choice to the player.
+bool LauncherApp::DetectHardware() {
+  DetectionLibrary* library = new DetectionLibrary;  // now DetectionLibrary::Current()
+  if (library->Load()) {
+    // False: whatever had to be said was said inside; ExitInstance releases the library.
+    if (!library->RunDetection()) return false;
+    delete library;  // releases the application, unloads the library, clears Current()
+    return true;
+  }
+  const std::string question = LookupText("STR_HARDWARE_DETECT_INIT_FAILED") + "\n" +
+                               LookupText("STR_ASK_LAUNCH_GAME_ANYWAY");
+  // Yes (anything but No) launches; the library object stays until ExitInstance.
+  return AfxMessageBox(question.c_str(), MB_YESNO, 0) != IDNO;
+}
+
 bool LauncherApp::StartGame() {
   if (!gameLauncher_.Launch()) return false;
   // No window, no callback: WM_TIMER comes to the main thread's queue every 2 s.
@@ -106,7 +121,9 @@ BOOL LauncherApp::PreTranslateMessage(MSG* msg) {
 }
 
 int LauncherApp::ExitInstance() {
-  // NOT YET BUILT (detection): a DetectionLibrary that still exists is destroyed here first.
+  // Still held after Yes in the load-failure box, or when start-up stopped in or after
+  // detection before it was released.
+  delete DetectionLibrary::Current();
   if (m_pMainWnd != nullptr) m_pMainWnd->DestroyWindow();  // MainWnd deletes itself
   UnloadResourceLibrary();
   return CWinApp::ExitInstance();

@@ -22,6 +22,8 @@ class LauncherApp : public CWinApp {
   void EnterOwnFolder();
   void CreateMainWindow();
   bool RefuseWhenAlreadyRunning();
+  // Loads and runs the detection library; false when the launcher is to end.
+  bool DetectHardware();
   bool StartGame();
 
   NamedMutex launcherMutex_;

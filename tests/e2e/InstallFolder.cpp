@@ -4,13 +4,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <thread>
+
+#include "win32.h"
 
 extern char** environ;
 
@@ -51,22 +56,36 @@ std::string Trim(const std::string& text) {
 InstallFolder::InstallFolder() {
   path_ = MakeTemporaryFolder("zrt-e2e");
   for (const fs::directory_entry& entry : fs::directory_iterator(ZRT_DIST_DIR))
-    if (entry.is_regular_file()) fs::copy_file(entry.path(), path_ + "/" + entry.path().filename().string());
+    if (entry.is_regular_file())
+      fs::copy_file(entry.path(), path_ + "/" + entry.path().filename().string());
   objects_ = path_ + ".objects";
   fs::create_directory(objects_);
   transcript_ = path_ + ".transcript.jsonl";
   record_ = path_ + ".record.json";
   script_ = path_ + ".script";
-  std::ofstream(script_).flush();  // empty: every box and dialog is answered as unscripted
+  WriteScript("");
+  results_ = path_ + ".results";
+  WriteResults(SampleResults("meets-requirements.results"));
   setenv("ZRT_OBJECTS_DIR", objects_.c_str(), 1);
+  setenv("HWSURVEY_RESULTS", results_.c_str(), 1);
 }
 
 InstallFolder::~InstallFolder() {
   std::error_code ignored;
-  for (const std::string& p : {path_, objects_, transcript_, record_, script_}) fs::remove_all(p, ignored);
+  for (const std::string& p : {path_, objects_, transcript_, record_, script_, results_})
+    fs::remove_all(p, ignored);
+  unsetenv("HWSURVEY_RESULTS");
 }
 
 void InstallFolder::Remove(const std::string& name) const { fs::remove(File(name)); }
+
+void InstallFolder::WriteResults(const std::string& text) const {
+  std::ofstream(results_, std::ios::binary) << text;
+}
+
+void InstallFolder::WriteScript(const std::string& actions) const {
+  std::ofstream(script_, std::ios::binary) << actions;
+}
 
 std::vector<std::string> InstallFolder::Environment(const std::string& scenario) const {
   std::vector<std::string> environment;
@@ -77,6 +96,7 @@ std::vector<std::string> InstallFolder::Environment(const std::string& scenario)
   environment.push_back("ZRT_UI_TRANSCRIPT=" + transcript_);
   environment.push_back("ZRT_GAME_RECORD=" + record_);
   environment.push_back("ZRT_GAME_SCENARIO=" + scenario);
+  environment.push_back("HWSURVEY_RESULTS=" + results_);
   return environment;
 }
 
@@ -97,42 +117,66 @@ int InstallFolder::Spawn(const std::string& program, const std::string& workingF
   return pid;
 }
 
-ProgramRun InstallFolder::RunLauncher(const std::string& scenario, int timeoutMs) const {
+ProgramRun InstallFolder::RunLauncher(const std::string& scenario, int timeoutMs,
+                                      const std::string& options) const {
+  std::string environmentBlock;
+  for (const std::string& entry : Environment(scenario)) environmentBlock += entry + '\0';
+  environmentBlock += '\0';
+  std::string program = File("ZRTLauncher"), commandLine = "\"" + program + "\"";
+  std::replace(commandLine.begin(), commandLine.end(), '/', '\\');
+  if (!options.empty()) commandLine += " " + options;
+  // Started from elsewhere: the launcher itself must enter its own folder.
+  const std::string elsewhere = fs::temp_directory_path().string();
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION launcher = {};
   ProgramRun run;
   Clock::time_point start = Clock::now();
-  // Started from elsewhere: the launcher itself must enter its own folder.
-  pid_t pid = Spawn("ZRTLauncher", fs::temp_directory_path().string(), scenario);
+  if (!CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0,
+                      &environmentBlock[0], elsewhere.c_str(), &startup, &launcher)) {
+    throw std::runtime_error("the launcher could not be started: " +
+                             std::to_string(GetLastError()));
+  }
   for (;;) {
-    int status = 0;
-    pid_t done = waitpid(pid, &status, WNOHANG);
+    const DWORD wait = WaitForSingleObject(launcher.hProcess, 10);
     if (run.recordSeenAt < 0 && HasRecord()) run.recordSeenAt = MillisecondsSince(start);
-    if (done == pid) {
-      run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (wait == WAIT_OBJECT_0) {
+      run.ended = true;
+      DWORD exitCode = 0;
+      GetExitCodeProcess(launcher.hProcess, &exitCode);
+      run.exitCode = exitCode;
       break;
     }
     if (MillisecondsSince(start) > timeoutMs) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
+      TerminateProcess(launcher.hProcess, 1);
+      WaitForSingleObject(launcher.hProcess, INFINITE);
       break;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   run.milliseconds = MillisecondsSince(start);
+  CloseHandle(launcher.hThread);
+  CloseHandle(launcher.hProcess);
   return run;
 }
 
-int InstallFolder::StartGame(const std::string& scenario) const { return Spawn("ZRT.exe", path_, scenario); }
+int InstallFolder::StartGame(const std::string& scenario) const {
+  return Spawn("ZRT.exe", path_, scenario);
+}
 
-std::vector<nlohmann::json> InstallFolder::MessageBoxes() const {
-  std::vector<nlohmann::json> boxes;
+std::vector<nlohmann::json> InstallFolder::Events(const std::string& kind) const {
+  std::vector<nlohmann::json> events;
   std::ifstream in(transcript_);
   for (std::string line; std::getline(in, line);) {
     if (Trim(line).empty()) continue;
     nlohmann::json event = nlohmann::json::parse(line);
-    if (event.value("event", "") == "messagebox") boxes.push_back(event);
+    if (event.value("event", "") == kind) events.push_back(event);
   }
-  return boxes;
+  return events;
 }
+
+std::vector<nlohmann::json> InstallFolder::MessageBoxes() const { return Events("messagebox"); }
+
+std::vector<nlohmann::json> InstallFolder::Dialogs() const { return Events("dialog"); }
 
 bool InstallFolder::HasRecord() const { return fs::exists(record_); }
 
@@ -174,4 +218,26 @@ const std::string& LibraryText(const std::string& key) {
   auto found = LibraryTexts().find(key);
   if (found == LibraryTexts().end()) throw std::runtime_error("the resource library has no " + key);
   return found->second;
+}
+
+std::string SampleResults(const std::string& name) {
+  std::ifstream in(std::string(HWSURVEY_SAMPLES_DIR) + "/" + name, std::ios::binary);
+  if (!in) throw std::runtime_error("no sample results file " + name);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string ShownText(const std::string& key) {
+  const std::string& text = LibraryText(key);
+  std::string shown;
+  for (size_t i = 0; i < text.size(); ++i) {
+    shown += text[i];
+    if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == '%') ++i;
+  }
+  return shown;
+}
+
+std::string ShownText(const std::string& key, const std::string& argument) {
+  std::vector<char> shown(LibraryText(key).size() + argument.size() + 1);
+  std::snprintf(shown.data(), shown.size(), LibraryText(key).c_str(), argument.c_str());
+  return shown.data();
 }

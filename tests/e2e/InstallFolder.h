@@ -3,34 +3,45 @@
 // launcher (or the game) there unattended and read what happened.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
+#include <cstdint>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 struct ProgramRun {
-  int status = -1;           // exit status; -1 when killed after the time-out
+  bool ended = false;        // false when killed after the time-out
+  uint32_t exitCode = 0;     // the whole 32-bit code, read through the layer
   double milliseconds = 0;   // from start to end
   double recordSeenAt = -1;  // ms after start when the game's record appeared, -1 if never
 };
 
 class InstallFolder {
  public:
-  InstallFolder();   // copies the staged folder, points ZRT_OBJECTS_DIR of this process there
+  // Copies the staged folder and points ZRT_OBJECTS_DIR of this process there. The detection
+  // library reads a machine that meets every requirement (HWSURVEY_RESULTS, also for children
+  // that this process starts itself), so that runs not about detection see no dialog.
+  InstallFolder();
   ~InstallFolder();  // removes the copy
 
   const std::string& Path() const { return path_; }
   std::string File(const std::string& name) const { return path_ + "/" + name; }
   void Remove(const std::string& name) const;
 
-  // Runs the launcher from another working folder with the game scenario, waiting at most
-  // timeoutMs; the UI is unattended with an empty script.
-  ProgramRun RunLauncher(const std::string& scenario, int timeoutMs = 60000) const;
+  // The detection library's results file from now on, and the UI's script (empty at first:
+  // every box and dialog is then answered as unscripted).
+  void WriteResults(const std::string& text) const;
+  void WriteScript(const std::string& actions) const;
+
+  // Runs the launcher through the layer from another working folder, with the options after
+  // its path on the command line and the game scenario, waiting at most timeoutMs.
+  ProgramRun RunLauncher(const std::string& scenario, int timeoutMs = 60000,
+                         const std::string& options = "") const;
   // Starts the game directly (without the launcher); returns its process id.
   int StartGame(const std::string& scenario) const;
 
   std::vector<nlohmann::json> MessageBoxes() const;  // from the transcript, in order
+  std::vector<nlohmann::json> Dialogs() const;
   bool HasRecord() const;
   void ClearRecord() const;
   nlohmann::json Record() const;
@@ -40,6 +51,7 @@ class InstallFolder {
 
  private:
   std::vector<std::string> Environment(const std::string& scenario) const;
+  std::vector<nlohmann::json> Events(const std::string& kind) const;
   int Spawn(const std::string& program, const std::string& workingFolder,
             const std::string& scenario) const;
 
@@ -48,8 +60,16 @@ class InstallFolder {
   std::string transcript_;
   std::string record_;
   std::string script_;
+  std::string results_;
 };
+
+// The text of a sample results file of the detection library.
+std::string SampleResults(const std::string& name);
 
 // The texts that the staged resource library holds, read from the TEXT file it is built from.
 const std::map<std::string, std::string>& LibraryTexts();
 const std::string& LibraryText(const std::string& key);
+// A text as a box shows it when its caller passes no arguments: "%%" is one percent sign.
+std::string ShownText(const std::string& key);
+// A text formatted with one string argument, as its caller formats it.
+std::string ShownText(const std::string& key, const std::string& argument);

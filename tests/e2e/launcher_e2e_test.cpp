@@ -16,17 +16,9 @@
 
 namespace {
 
-// A text as a box shows it when its caller passes no arguments: "%%" is one percent sign.
-std::string Shown(const std::string& key) {
-  std::string text = LibraryText(key), shown;
-  for (size_t i = 0; i < text.size(); ++i) {
-    shown += text[i];
-    if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == '%') ++i;
-  }
-  return shown;
+std::string WithSupport(const std::string& key) {
+  return ShownText(key) + "\n" + ShownText("STR_CONTACT_SUPPORT");
 }
-
-std::string WithSupport(const std::string& key) { return Shown(key) + "\n" + Shown("STR_CONTACT_SUPPORT"); }
 
 std::string SystemText(DWORD code) {
   char text[512] = "";
@@ -49,7 +41,7 @@ void ExpectOneBox(const InstallFolder& folder, const std::string& text) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0]["text"], text);
   EXPECT_EQ(boxes[0]["buttons"], "OK");
-  EXPECT_EQ(boxes[0]["caption"], Shown("STR_ZRT_TITLE"));
+  EXPECT_EQ(boxes[0]["caption"], ShownText("STR_ZRT_TITLE"));
 }
 
 TEST(LauncherStartUp, SecondLauncherSaysSoStartsNothingAndLeavesBothEvents) {
@@ -60,12 +52,12 @@ TEST(LauncherStartUp, SecondLauncherSaysSoStartsNothingAndLeavesBothEvents) {
     HANDLE heartbeat = CreateEventA(nullptr, TRUE, heartbeatSet, "ZRT_Watchdog");
     HANDLE pause = CreateEventA(nullptr, TRUE, !heartbeatSet, "ZRT_Watchdog_PAUSE");
     ProgramRun run = folder.RunLauncher("");
-    ExpectOneBox(folder, Shown("STR_ALREADY_RUNNING"));
+    ExpectOneBox(folder, ShownText("STR_ALREADY_RUNNING"));
     EXPECT_FALSE(folder.HasRecord()) << "a game was started";
     EXPECT_EQ(IsSignalled(heartbeat), heartbeatSet);
     EXPECT_EQ(IsSignalled(pause), !heartbeatSet);
     EXPECT_FALSE(NameExists("ZRT_Game"));
-    EXPECT_GE(run.status, 0) << "the launcher did not end";
+    EXPECT_TRUE(run.ended) << "the launcher did not end";
     for (HANDLE handle : {pause, heartbeat, running}) CloseHandle(handle);
   }
 }
@@ -79,9 +71,9 @@ TEST(LauncherStartUp, GameRunningWithoutLauncherIsRefusedAndLeavesNoHandle) {
   folder.ClearRecord();
 
   ProgramRun run = folder.RunLauncher("");
-  ExpectOneBox(folder, Shown("STR_GAME_ALREADY_RUNNING"));
+  ExpectOneBox(folder, ShownText("STR_GAME_ALREADY_RUNNING"));
   EXPECT_FALSE(folder.HasRecord()) << "a second game was started";
-  EXPECT_GE(run.status, 0);
+  EXPECT_TRUE(run.ended);
   kill(game, SIGKILL);
   waitpid(game, nullptr, 0);
   EXPECT_FALSE(NameExists("ZRT_Game")) << "a handle of \"ZRT_Game\" outlived its holders";
@@ -94,9 +86,9 @@ TEST(LauncherStartUp, MissingResourceLibraryShowsTheFixedEnglishBox) {
   std::vector<nlohmann::json> boxes = folder.MessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0]["text"], "Unable to load resource file");
-  EXPECT_NE(boxes[0]["caption"], Shown("STR_ZRT_TITLE"));
+  EXPECT_NE(boxes[0]["caption"], ShownText("STR_ZRT_TITLE"));
   EXPECT_FALSE(folder.HasRecord());
-  EXPECT_GE(run.status, 0);
+  EXPECT_TRUE(run.ended);
 }
 
 TEST(LauncherStartUp, MissingGameShowsTheSystemTextOfFileNotFound) {
@@ -108,7 +100,7 @@ TEST(LauncherStartUp, MissingGameShowsTheSystemTextOfFileNotFound) {
                 SystemText(ERROR_FILE_NOT_FOUND).c_str());
   ExpectOneBox(folder, expected);
   EXPECT_NE(SystemText(ERROR_FILE_NOT_FOUND), "");
-  EXPECT_GE(run.status, 0);
+  EXPECT_TRUE(run.ended);
   EXPECT_LT(run.milliseconds, 20000);
 }
 
@@ -121,7 +113,7 @@ TEST(GameLaunch, GameGetsTheTokenAloneAndTheLauncherFolder) {
   EXPECT_EQ(record["cwd"], folder.Path());
   EXPECT_EQ(record["pausedAtStart"], true) << "supervision must begin paused";
   EXPECT_TRUE(folder.MessageBoxes().empty());
-  EXPECT_GE(run.status, 0);
+  EXPECT_TRUE(run.ended);
 }
 
 struct GameEnd {
@@ -138,7 +130,7 @@ TEST_P(GameEndTest, ReportsTheEndAndEndsAtTheNextTick) {
   const int runMs = 1000;
   InstallFolder folder;
   ProgramRun run = folder.RunLauncher(std::string("run=1000;") + GetParam().scenario);
-  ASSERT_GE(run.status, 0) << "the launcher did not end";
+  ASSERT_TRUE(run.ended) << "the launcher did not end";
   ASSERT_GE(run.recordSeenAt, 0) << "the game did not start";
   std::vector<nlohmann::json> boxes = folder.MessageBoxes();
   if (GetParam().text == nullptr) {
@@ -149,7 +141,7 @@ TEST_P(GameEndTest, ReportsTheEndAndEndsAtTheNextTick) {
   } else {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0]["text"], GetParam().text());
-    EXPECT_EQ(boxes[0]["caption"], Shown("STR_ZRT_TITLE"));
+    EXPECT_EQ(boxes[0]["caption"], ShownText("STR_ZRT_TITLE"));
   }
 }
 
@@ -157,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
     ExitCodesAndErrorFiles, GameEndTest,
     ::testing::Values(
         GameEnd{"ExitZero", "exit=0", nullptr},
-        GameEnd{"ExitOne", "exit=1", [] { return Shown("STR_GAME_KILLED"); }},
+        GameEnd{"ExitOne", "exit=1", [] { return ShownText("STR_GAME_KILLED"); }},
         GameEnd{"ErrorFile1001", "exit=0;errorfile=e9030000",
                 [] { return WithSupport("ZRT_ERROR_NO_DISPLAY_MODE"); }},
         GameEnd{"CrashWithErrorFileZero", "crash;errorfile=00000000", nullptr},
@@ -172,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Watchdog, SilentGameIsTerminatedAfterSixtySecondsAndReported) {
   InstallFolder folder;
   ProgramRun run = folder.RunLauncher("heartbeat=none;run=180000", 170000);
-  ASSERT_GE(run.status, 0) << "the silent game was not terminated";
+  ASSERT_TRUE(run.ended) << "the silent game was not terminated";
   ExpectOneBox(folder, WithSupport("STR_GAME_TIMEOUT"));
   EXPECT_GE(run.milliseconds - run.recordSeenAt, 60000);
 }
@@ -180,7 +172,7 @@ TEST(Watchdog, SilentGameIsTerminatedAfterSixtySecondsAndReported) {
 TEST(Watchdog, PausedGameIsLeftAlone) {
   InstallFolder folder;
   ProgramRun run = folder.RunLauncher("pause=keep;heartbeat=none;run=68000", 170000);
-  ASSERT_GE(run.status, 0);
+  ASSERT_TRUE(run.ended);
   EXPECT_TRUE(folder.MessageBoxes().empty()) << folder.MessageBoxes()[0].dump();
   EXPECT_GE(run.milliseconds - run.recordSeenAt, 68000);
 }
