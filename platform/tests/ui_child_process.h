@@ -83,13 +83,12 @@ class ChildProcess {
     stdin_ = -1;
   }
 
-  // Reads until the standard error holds the text (true) or the time is up (false).
+  // Reads until the standard error (or output) holds the text (true) or the time is up.
   bool WaitForError(const std::string& text, std::chrono::seconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (errors_.find(text) == std::string::npos) {
-      if (std::chrono::steady_clock::now() > end || !Pump(100)) return errors_.find(text) != std::string::npos;
-    }
-    return true;
+    return WaitFor(errors_, text, limit);
+  }
+  bool WaitForOutput(const std::string& text, std::chrono::seconds limit) {
+    return WaitFor(output_, text, limit);
   }
 
   // Waits for the end (closing standard input first) and returns the exit status, or -1 when
@@ -114,6 +113,14 @@ class ChildProcess {
   const std::string& Errors() const { return errors_; }
 
  private:
+  bool WaitFor(const std::string& stream, const std::string& text, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (stream.find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > end || !Pump(100)) break;
+    }
+    return stream.find(text) != std::string::npos;
+  }
+
   // One poll of both output pipes; false when both are closed.
   bool Pump(int milliseconds) {
     pollfd fds[2] = {{stdout_, POLLIN, 0}, {stderr_, POLLIN, 0}};

@@ -27,21 +27,16 @@ class XDisplay {
  public:
   static bool Available() { return access(kServer, X_OK) == 0; }
 
+  // The server picks a free display number itself and writes it to its standard output
+  // (-displayfd), so tests running side by side never share a display.
   XDisplay() {
-    for (int number = 100 + getpid() % 500;; ++number) {
-      if (access(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), F_OK) != 0) {
-        name_ = ":" + std::to_string(number);
-        break;
-      }
-    }
     server_ = std::make_unique<ChildProcess>(
         kServer, std::map<std::string, std::string>{},
-        std::vector<std::string>{name_, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!display_ && std::chrono::steady_clock::now() < end) {
-      display_ = XOpenDisplay(name_.c_str());
-      if (!display_) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+        std::vector<std::string>{"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten",
+                                 "tcp"});
+    if (!server_->WaitForOutput("\n", std::chrono::seconds(30))) return;
+    name_ = ":" + server_->Output().substr(0, server_->Output().find('\n'));
+    display_ = XOpenDisplay(name_.c_str());
   }
 
   ~XDisplay() {
