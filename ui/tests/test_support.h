@@ -43,6 +43,8 @@ class XvfbServer {
   const std::string& Problem() const { return problem_; }
 
  private:
+  bool StartOn(const std::string& program, int number);
+
   HANDLE process_ = nullptr;
   bool running_ = false;
   std::string problem_;
