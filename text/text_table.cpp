@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-TextTable g_textTable;
-
 // Four bytes at a time: hashing is a good part of the time spent loading.
 uint32_t TextTable::Hash(std::string_view key) {
   const char* p = key.data();

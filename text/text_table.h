@@ -55,5 +55,7 @@ class TextTable {
   mutable size_t distinctKeys_ = 0;
 };
 
-// The launcher's one table: empty until LoadTextTable, emptied when the process ends.
+// The launcher's one table: empty until LoadTextTable, emptied when the process ends. The
+// launcher defines it among its static objects, in their order (app/StaticObjects.cpp); other
+// programs of the text library get the one in text_table_instance.cpp.
 extern TextTable g_textTable;
