@@ -75,6 +75,24 @@ class ChildProcess {
 
   bool Started() const { return pid_ > 0; }
 
+  // Asks the process to end (SIGTERM), so that it can clean up after itself, and kills it
+  // when it has not ended within the grace time.
+  void Terminate(std::chrono::seconds grace) {
+    if (pid_ <= 0 || exited_) return;
+    kill(pid_, SIGTERM);
+    const auto end = std::chrono::steady_clock::now() + grace;
+    while (std::chrono::steady_clock::now() < end) {
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        exited_ = true;
+        return;
+      }
+      poll(nullptr, 0, 20);
+    }
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    exited_ = true;
+  }
+
   void Write(const std::string& text) {
     if (stdin_ >= 0) (void)!write(stdin_, text.data(), text.size());
   }

@@ -1,6 +1,6 @@
-// A private X display for tests with real windows: starts Xvfb on a free display number,
-// finds top-level windows by title, reads their pixels back and presses keys in them.
-// Available() is false when Xvfb is not installed (the test then skips).
+// A private X display for tests with real windows: an Xvfb of the test's own (see
+// ui_xvfb_server.h), where it finds top-level windows by title, reads their pixels back and
+// presses keys in them. Available() is false when Xvfb is not installed (the test then skips).
 #pragma once
 
 #include <X11/Xlib.h>
@@ -8,12 +8,10 @@
 #include <X11/keysym.h>
 
 #include <chrono>
-#include <memory>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
-#include "ui_child_process.h"
+#include "ui_xvfb_server.h"
 
 namespace zrt::test {
 
@@ -23,20 +21,42 @@ struct PixelCount {
   int total = 0;
 };
 
+// While it lives, X errors about windows that have gone (BadWindow, BadDrawable, BadMatch)
+// are ignored instead of ending the test: the windows of other programs on the display may
+// vanish between listing and reading them. The calls concerned then simply fail.
+class XErrorTrap {
+ public:
+  explicit XErrorTrap(Display* display)
+      : display_(display), outer_(XSetErrorHandler(&XErrorTrap::Handle)) {
+    if (outer_ != &XErrorTrap::Handle) previous_ = outer_;  // a nested trap keeps the first's
+  }
+  ~XErrorTrap() {
+    XSync(display_, False);  // errors of requests still in flight arrive under the trap
+    XSetErrorHandler(outer_);
+  }
+  XErrorTrap(const XErrorTrap&) = delete;
+  XErrorTrap& operator=(const XErrorTrap&) = delete;
+
+ private:
+  static int Handle(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow || error->error_code == BadDrawable ||
+        error->error_code == BadMatch) {
+      return 0;
+    }
+    return previous_ ? previous_(display, error) : 0;
+  }
+
+  static inline XErrorHandler previous_ = nullptr;  // for every other error
+  Display* display_;
+  XErrorHandler outer_;
+};
+
 class XDisplay {
  public:
-  static bool Available() { return access(kServer, X_OK) == 0; }
+  static bool Available() { return XvfbServer::Installed(); }
 
-  // The server picks a free display number itself and writes it to its standard output
-  // (-displayfd), so tests running side by side never share a display.
   XDisplay() {
-    server_ = std::make_unique<ChildProcess>(
-        kServer, std::map<std::string, std::string>{},
-        std::vector<std::string>{"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten",
-                                 "tcp"});
-    if (!server_->WaitForOutput("\n", std::chrono::seconds(30))) return;
-    name_ = ":" + server_->Output().substr(0, server_->Output().find('\n'));
-    display_ = XOpenDisplay(name_.c_str());
+    if (server_.Running()) display_ = XOpenDisplay(server_.Name().c_str());
   }
 
   ~XDisplay() {
@@ -47,7 +67,7 @@ class XDisplay {
   XDisplay& operator=(const XDisplay&) = delete;
 
   bool Open() const { return display_ != nullptr; }
-  const std::string& Name() const { return name_; }  // the value for DISPLAY
+  const std::string& Name() const { return server_.Name(); }  // the value for DISPLAY
 
   // The viewable top-level window with this title (other than `other`, and of this WM_CLASS
   // class when one is given), waiting for it; 0 when none appeared within the limit.
@@ -73,6 +93,7 @@ class XDisplay {
   }
 
   void PressKey(Window window, KeySym symbol) {
+    XErrorTrap trap(display_);
     XKeyEvent key{};
     key.display = display_;
     key.window = window;
@@ -87,14 +108,13 @@ class XDisplay {
   }
 
   int Width(Window window) {
+    XErrorTrap trap(display_);
     XWindowAttributes attributes{};
     XGetWindowAttributes(display_, window, &attributes);
     return attributes.width;
   }
 
  private:
-  static constexpr const char* kServer = "/usr/bin/Xvfb";
-
   bool HasClass(Window window, const std::string& windowClass) {
     if (windowClass.empty()) return true;
     XClassHint hint{};
@@ -106,6 +126,7 @@ class XDisplay {
   }
 
   Window FindWindow(const std::string& title, Window other, const std::string& windowClass) {
+    XErrorTrap trap(display_);
     Window root = DefaultRootWindow(display_), parent = 0, *children = nullptr;
     unsigned count = 0;
     Window found = 0;
@@ -125,6 +146,7 @@ class XDisplay {
   }
 
   PixelCount CountPixels(Window window) {
+    XErrorTrap trap(display_);
     XWindowAttributes attributes{};
     PixelCount count;
     if (!XGetWindowAttributes(display_, window, &attributes)) return count;
@@ -144,8 +166,7 @@ class XDisplay {
     return count;
   }
 
-  std::string name_;
-  std::unique_ptr<ChildProcess> server_;
+  XvfbServer server_;
   Display* display_ = nullptr;
 };
 

@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include "ui_xvfb_server.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -92,64 +94,13 @@ bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
   return done();
 }
 
-XvfbServer::XvfbServer() {
-  const std::string program = "/usr/bin/Xvfb";
-  if (!fs::exists(program)) {
-    problem_ = "Xvfb is not installed";
-    return;
-  }
-  // Display numbers of their own, away from other tests' servers; a number that another
-  // server takes at the same moment makes this one end, and the next number is tried.
-  std::random_device random;
-  int number = 1000 + static_cast<int>(random() % 3000);
-  for (int attempt = 0; attempt < 10 && !running_; ++attempt, number += 1 + random() % 50) {
-    if (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
-        fs::exists("/tmp/.X" + std::to_string(number) + "-lock")) {
-      continue;
-    }
-    running_ = StartOn(program, number);
-  }
-  if (!running_ && problem_.empty()) problem_ = "Xvfb did not start";
+XvfbServer::XvfbServer() : server_(std::make_unique<zrt::test::XvfbServer>()) {
+  if (server_->Running()) SetVariable("DISPLAY", server_->Name());
 }
 
-bool XvfbServer::StartOn(const std::string& program, int number) {
-  const std::string display = ":" + std::to_string(number);
-  std::string commandLine = program + " " + display + " -screen 0 1024x768x24 -nolisten tcp";
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION info{};
-  if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      nullptr, &startup, &info)) {
-    problem_ = "Xvfb could not be started";
-    return false;
-  }
-  CloseHandle(info.hThread);
-  // The server is ready once its socket exists; a loaded machine may take a while.
-  const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-  bool ended = false;
-  for (int waited = 0; waited < 30000 && !fs::exists(socket) && !ended; waited += 50) {
-    ended = WaitForSingleObject(info.hProcess, 50) == WAIT_OBJECT_0;
-  }
-  // The socket may be another server's that took the number first: the lock file names the
-  // process that holds the display.
-  const std::string lock = ReadFile("/tmp/.X" + std::to_string(number) + "-lock");
-  const bool ours = !lock.empty() && std::atol(lock.c_str()) == static_cast<long>(info.dwProcessId);
-  if (ended || !ours) {
-    TerminateProcess(info.hProcess, 0);
-    WaitForSingleObject(info.hProcess, 10000);
-    CloseHandle(info.hProcess);
-    return false;
-  }
-  process_ = info.hProcess;
-  SetVariable("DISPLAY", display);
-  return true;
-}
+XvfbServer::~XvfbServer() = default;
 
-XvfbServer::~XvfbServer() {
-  if (!process_) return;
-  TerminateProcess(process_, 0);
-  WaitForSingleObject(process_, 10000);
-  CloseHandle(process_);
-}
+bool XvfbServer::Running() const { return server_->Running(); }
+const std::string& XvfbServer::Problem() const { return server_->Problem(); }
 
 }  // namespace test

@@ -3,11 +3,16 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "framework.h"
+
+namespace zrt::test {
+class XvfbServer;
+}
 
 namespace test {
 
@@ -34,20 +39,17 @@ ProgramResult RunProgram(const std::string& path, const std::string& arguments,
 // Runs the main thread's messages until done() or the time-out; true when done() held.
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs);
 
-// An Xvfb server on a display number of its own, for the life of the object; DISPLAY names it.
+// An Xvfb server of the test's own (the platform tests' server, which picks a free display
+// number itself), for the life of the object; DISPLAY names it while it runs.
 class XvfbServer {
  public:
   XvfbServer();
   ~XvfbServer();
-  bool Running() const { return running_; }
-  const std::string& Problem() const { return problem_; }
+  bool Running() const;
+  const std::string& Problem() const;
 
  private:
-  bool StartOn(const std::string& program, int number);
-
-  HANDLE process_ = nullptr;
-  bool running_ = false;
-  std::string problem_;
+  std::unique_ptr<zrt::test::XvfbServer> server_;
 };
 
 }  // namespace test

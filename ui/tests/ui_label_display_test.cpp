@@ -389,7 +389,8 @@ int main(int argc, char** argv) {
   const std::string folder = test::FreshFolder("label-display");
   test::SetVariable("ZRT_UI_SCRIPT", "");
   test::SetVariable("ZRT_OBJECTS_DIR", folder);
-  server = std::make_unique<test::XvfbServer>();
+  // Listing the tests (as the build does to discover them) needs no display.
+  if (!::testing::GTEST_FLAG(list_tests)) server = std::make_unique<test::XvfbServer>();
   const int result = RUN_ALL_TESTS();
   server.reset();
   return result;
