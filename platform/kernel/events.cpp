@@ -9,11 +9,9 @@
 namespace zrt {
 namespace {
 
-class EventObject : public KernelObject {
+class EventObject : public SyncObject {
  public:
-  explicit EventObject(std::unique_ptr<SyncStateHolder> holder) : holder_(std::move(holder)) {}
-
-  std::atomic<uint32_t>* ChangeCounter() override { return &State().changes; }
+  using SyncObject::SyncObject;
 
   Acquisition TryAcquire() override {
     SyncState& state = State();
@@ -29,10 +27,6 @@ class EventObject : public KernelObject {
     BumpAndWake(&State().changes);
   }
   void Reset() { State().signalled.store(0); }
-
- private:
-  SyncState& State() { return holder_->State(); }
-  std::unique_ptr<SyncStateHolder> holder_;
 };
 
 struct EventSettings {
@@ -46,24 +40,17 @@ void InitialiseEvent(SyncState& state, const void* context) {
   state.signalled.store(settings->initialState ? 1 : 0);
 }
 
-HANDLE HandleFor(std::unique_ptr<SyncStateHolder> holder) {
-  return holder ? OpenHandle(std::make_shared<EventObject>(std::move(holder))) : nullptr;
-}
-
 }  // namespace
 }  // namespace zrt
 
 HANDLE CreateEventA(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCSTR name) {
   const zrt::EventSettings settings{manualReset != FALSE, initialState != FALSE};
-  bool existed = false;
-  HANDLE handle = zrt::HandleFor(zrt::CreateSyncState(name, zrt::ObjectKind::Event,
-                                                      zrt::InitialiseEvent, &settings, &existed));
-  if (handle) SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
-  return handle;
+  return zrt::CreateSyncObject<zrt::EventObject>(name, zrt::ObjectKind::Event,
+                                                 zrt::InitialiseEvent, &settings);
 }
 
 HANDLE OpenEventA(DWORD, BOOL, LPCSTR name) {
-  return zrt::HandleFor(zrt::OpenSyncState(name, zrt::ObjectKind::Event));
+  return zrt::SyncObjectHandle<zrt::EventObject>(zrt::OpenSyncState(name, zrt::ObjectKind::Event));
 }
 
 BOOL SetEvent(HANDLE event) {

@@ -48,11 +48,9 @@ void TakeOwnership(SyncState& state) {
   state.ownerStart.store(CurrentStartTime());
 }
 
-class MutexObject : public KernelObject {
+class MutexObject : public SyncObject {
  public:
-  explicit MutexObject(std::unique_ptr<SyncStateHolder> holder) : holder_(std::move(holder)) {}
-
-  std::atomic<uint32_t>* ChangeCounter() override { return &State().changes; }
+  using SyncObject::SyncObject;
 
   Acquisition TryAcquire() override {
     SyncState& state = State();
@@ -89,8 +87,6 @@ class MutexObject : public KernelObject {
   }
 
  private:
-  SyncState& State() { return holder_->State(); }
-
   // A start time of 0 means the owner is still recording it (or could not read it): alive.
   static bool OwnerIsGone(SyncState& state, uint32_t owner) {
     const uint32_t start = state.ownerStart.load();
@@ -98,7 +94,6 @@ class MutexObject : public KernelObject {
     return ThreadStartTime(owner) != start;
   }
 
-  std::unique_ptr<SyncStateHolder> holder_;
 };
 
 // Runs under the namespace lock, so a new mutex is owned before any other process sees it.
@@ -108,26 +103,18 @@ void InitialiseMutex(SyncState& state, const void* context) {
   TakeOwnership(state);
 }
 
-HANDLE HandleFor(std::unique_ptr<SyncStateHolder> holder) {
-  return holder ? OpenHandle(std::make_shared<MutexObject>(std::move(holder))) : nullptr;
-}
-
 }  // namespace
 }  // namespace zrt
 
 HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCSTR name) {
   // As on Windows, only the creator of a new mutex is granted the initial ownership.
   const bool owned = initialOwner != FALSE;
-  bool existed = false;
-  HANDLE handle = zrt::HandleFor(
-      zrt::CreateSyncState(name, zrt::ObjectKind::Mutex, zrt::InitialiseMutex, &owned, &existed));
-  if (!handle) return nullptr;
-  SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
-  return handle;
+  return zrt::CreateSyncObject<zrt::MutexObject>(name, zrt::ObjectKind::Mutex,
+                                                 zrt::InitialiseMutex, &owned);
 }
 
 HANDLE OpenMutexA(DWORD, BOOL, LPCSTR name) {
-  return zrt::HandleFor(zrt::OpenSyncState(name, zrt::ObjectKind::Mutex));
+  return zrt::SyncObjectHandle<zrt::MutexObject>(zrt::OpenSyncState(name, zrt::ObjectKind::Mutex));
 }
 
 BOOL ReleaseMutex(HANDLE mutex) {

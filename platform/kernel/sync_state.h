@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "handles.h"
 #include "win32.h"
 
 namespace zrt {
@@ -44,5 +45,37 @@ std::unique_ptr<SyncStateHolder> CreateSyncState(LPCSTR name, ObjectKind kind,
 // Opens an existing named object for OpenMutexA / OpenEventA; ERROR_FILE_NOT_FOUND when no
 // process holds the name.
 std::unique_ptr<SyncStateHolder> OpenSyncState(LPCSTR name, ObjectKind kind);
+
+// A mutex or an event: a kernel object over its state, whose waiters sleep on the state's
+// change counter.
+class SyncObject : public KernelObject {
+ public:
+  explicit SyncObject(std::unique_ptr<SyncStateHolder> holder) : holder_(std::move(holder)) {}
+  std::atomic<uint32_t>* ChangeCounter() override { return &State().changes; }
+
+ protected:
+  SyncState& State() { return holder_->State(); }
+
+ private:
+  std::unique_ptr<SyncStateHolder> holder_;
+};
+
+// A handle to a new Object over the state; null (the error already set) without a state.
+template <class Object>
+HANDLE SyncObjectHandle(std::unique_ptr<SyncStateHolder> holder) {
+  return holder ? OpenHandle(std::make_shared<Object>(std::move(holder))) : nullptr;
+}
+
+// CreateMutexA / CreateEventA: a handle to the object, with the last error telling whether
+// the name was taken already (ERROR_ALREADY_EXISTS) or not (ERROR_SUCCESS).
+template <class Object>
+HANDLE CreateSyncObject(LPCSTR name, ObjectKind kind, void (*initialise)(SyncState&, const void*),
+                        const void* context) {
+  bool existed = false;
+  HANDLE handle =
+      SyncObjectHandle<Object>(CreateSyncState(name, kind, initialise, context, &existed));
+  if (handle) SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+  return handle;
+}
 
 }  // namespace zrt

@@ -30,9 +30,33 @@ ControlState& StateOf(HWND window) {
   return *static_cast<ControlState*>(record->extra);
 }
 
-// Messages every control answers alike; true when the message was one of them.
-bool HandleCommon(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+// Draws a control into the client area of a DC prepared for it.
+using Painter = void (*)(HWND window, HDC dc, RECT client, DWORD style);
+
+// Runs paint with a DC that has the control's font, transparent text and its text colour.
+void PaintControl(HWND window, Painter paint) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(window, &ps);
+  if (!dc) return;
+  if (HFONT font = StateOf(window).font) SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  const DWORD style = static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE));
+  SetTextColor(dc, GetSysColor((style & WS_DISABLED) ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
+  RECT client;
+  GetClientRect(window, &client);
+  paint(window, dc, client, style);
+  EndPaint(window, &ps);
+}
+
+// Messages every control answers alike, painting with its painter; true when the message
+// was one of them.
+bool HandleCommon(HWND window, UINT message, WPARAM wParam, LPARAM lParam, Painter paint,
+                  LRESULT* result) {
   switch (message) {
+    case WM_PAINT:
+      PaintControl(window, paint);
+      *result = 0;
+      return true;
     case WM_SETFONT:
       StateOf(window).font = reinterpret_cast<HFONT>(wParam);
       if (LOWORD(lParam)) InvalidateRect(window, nullptr, TRUE);
@@ -72,21 +96,6 @@ void Fill(HDC dc, const RECT& r, COLORREF colour) {
   DeleteObject(brush);
 }
 
-// Runs paint with a DC that has the control's font, transparent text and its text colour.
-template <class Paint>
-void PaintControl(HWND window, Paint paint) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(window, &ps);
-  if (!dc) return;
-  if (HFONT font = StateOf(window).font) SelectObject(dc, font);
-  SetBkMode(dc, TRANSPARENT);
-  const DWORD style = static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE));
-  SetTextColor(dc, GetSysColor((style & WS_DISABLED) ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
-  RECT client;
-  GetClientRect(window, &client);
-  paint(dc, client, style);
-  EndPaint(window, &ps);
-}
 
 // --- STATIC -----------------------------------------------------------------------------------
 
@@ -102,17 +111,15 @@ UINT StaticFormat(DWORD style) {
   return format;
 }
 
+void PaintStatic(HWND window, HDC dc, RECT client, DWORD style) {
+  Fill(dc, client, GetSysColor(COLOR_BTNFACE));
+  const std::string text = WindowTextOf(window);
+  DrawTextA(dc, text.c_str(), -1, &client, StaticFormat(style));
+}
+
 LRESULT CALLBACK StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
-  if (HandleCommon(window, message, wParam, lParam, &result)) return result;
-  if (message == WM_PAINT) {
-    PaintControl(window, [window](HDC dc, RECT client, DWORD style) {
-      Fill(dc, client, GetSysColor(COLOR_BTNFACE));
-      const std::string text = WindowTextOf(window);
-      DrawTextA(dc, text.c_str(), -1, &client, StaticFormat(style));
-    });
-    return 0;
-  }
+  if (HandleCommon(window, message, wParam, lParam, PaintStatic, &result)) return result;
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -157,13 +164,8 @@ void Click(HWND window) {
 
 LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
-  if (HandleCommon(window, message, wParam, lParam, &result)) return result;
+  if (HandleCommon(window, message, wParam, lParam, PaintButton, &result)) return result;
   switch (message) {
-    case WM_PAINT:
-      PaintControl(window, [window](HDC dc, RECT client, DWORD style) {
-        PaintButton(window, dc, client, style);
-      });
-      return 0;
     case WM_LBUTTONDOWN:
       StateOf(window).pressed = true;
       SetFocus(window);
@@ -276,13 +278,8 @@ void EditClick(HWND window, int x, int y) {
 
 LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
-  if (HandleCommon(window, message, wParam, lParam, &result)) return result;
+  if (HandleCommon(window, message, wParam, lParam, PaintEdit, &result)) return result;
   switch (message) {
-    case WM_PAINT:
-      PaintControl(window, [window](HDC dc, RECT client, DWORD style) {
-        PaintEdit(window, dc, client, style);
-      });
-      return 0;
     case WM_SETTEXT:
       StateOf(window).firstLine = 0;
       return DefWindowProcA(window, message, wParam, lParam);

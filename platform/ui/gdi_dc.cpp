@@ -55,6 +55,16 @@ HGDIOBJ SelectBitmap(DeviceContext& dc, HDC handle, HGDIOBJ object, Bitmap* bitm
   return previous;
 }
 
+// Sets one of the DC's colours (its RGB part), giving back the one it had; CLR_INVALID for a
+// handle that is no DC.
+COLORREF ReplaceColour(HDC handle, COLORREF DeviceContext::*field, COLORREF colour) {
+  DeviceContext* dc = FindDc(handle);
+  if (!dc) return CLR_INVALID;
+  const COLORREF previous = dc->*field;
+  dc->*field = colour & 0xFFFFFF;
+  return previous;
+}
+
 }  // namespace
 
 DeviceContext* FindDc(HDC dc) {
@@ -257,19 +267,11 @@ int SetBkMode(HDC handle, int mode) {
 }
 
 COLORREF SetBkColor(HDC handle, COLORREF colour) {
-  DeviceContext* dc = FindDc(handle);
-  if (!dc) return CLR_INVALID;
-  const COLORREF previous = dc->bkColour;
-  dc->bkColour = colour & 0xFFFFFF;
-  return previous;
+  return ReplaceColour(handle, &DeviceContext::bkColour, colour);
 }
 
 COLORREF SetTextColor(HDC handle, COLORREF colour) {
-  DeviceContext* dc = FindDc(handle);
-  if (!dc) return CLR_INVALID;
-  const COLORREF previous = dc->textColour;
-  dc->textColour = colour & 0xFFFFFF;
-  return previous;
+  return ReplaceColour(handle, &DeviceContext::textColour, colour);
 }
 
 COLORREF GetTextColor(HDC handle) {

@@ -316,12 +316,7 @@ BOOL WaitMessage() {
 void PostQuitMessage(int exitCode) { CurrentQueue().PostQuit(exitCode); }
 
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  MSG msg{};
-  msg.hwnd = window;
-  msg.message = message;
-  msg.wParam = wParam;
-  msg.lParam = lParam;
-  msg.time = zrt::ui::TickNow();
+  const MSG msg = zrt::ui::MakeMessage(window, message, wParam, lParam);
   if (window == nullptr) {
     CurrentQueue().Post(msg);  // a null window posts to the calling thread, as on Windows
     return TRUE;

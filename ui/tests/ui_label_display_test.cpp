@@ -14,11 +14,25 @@ namespace {
 
 std::unique_ptr<test::XvfbServer> server;
 
+HFONT DialogFont() {
+  LOGFONT font{};
+  font.lfHeight = -11;
+  font.lfWeight = FW_NORMAL;
+  std::strcpy(font.lfFaceName, "MS Shell Dlg");
+  return CreateFontIndirectA(&font);
+}
+
 class OnScreen : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!server->Running()) GTEST_SKIP() << server->Problem();
+    font = DialogFont();
   }
+  void TearDown() override {
+    if (font) DeleteObject(font);
+  }
+
+  HFONT font = nullptr;  // the dialog's font, for the labels under test
 };
 
 // A borderless top-level window that hosts the labels under test.
@@ -39,14 +53,6 @@ void AttachLabel(HostWnd& host, LabelCtrl& label, const char* text, DWORD style,
   HWND control = maker.UnsubclassWindow();
   ::SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   ASSERT_TRUE(label.SubclassWindow(control));
-}
-
-HFONT DialogFont() {
-  LOGFONT font{};
-  font.lfHeight = -11;
-  font.lfWeight = FW_NORMAL;
-  std::strcpy(font.lfFaceName, "MS Shell Dlg");
-  return CreateFontIndirectA(&font);
 }
 
 struct Pixels {
@@ -82,6 +88,13 @@ bool ShowsAt(CWnd& window, int x, int y, COLORREF colour) {
 }
 
 bool IsInk(COLORREF c) { return GetRValue(c) < 128 && GetGValue(c) < 128 && GetBValue(c) < 128; }
+
+// Whether any pixel of the window's rows [top, bottom) passes the test.
+template <class Test>
+bool AnyPixel(CWnd& window, int top, int bottom, Test test) {
+  const Pixels pixels = ReadBack(window, top, bottom);
+  return std::any_of(pixels.values.begin(), pixels.values.end(), test);
+}
 
 // The rows that hold ink, as runs of rows (top, bottom exclusive), and each run's ink columns.
 struct InkBand {
@@ -129,7 +142,6 @@ TEST_F(OnScreen, GradientBandsHaveTheirWidthsAndColoursAndTheLastEndsAtTheRightE
   };
   for (const Case& c : {Case{60, 60, 1, 1}, Case{250, 100, 2, 52}}) {
     SCOPED_TRACE(c.width);
-    HFONT font = DialogFont();
     HostWnd host(CRect(100, 100, 100 + c.width + 20, 140));
     LabelCtrl label;
     AttachLabel(host, label, "", SS_LEFT, CRect(10, 10, 10 + c.width, 30), font);
@@ -148,12 +160,10 @@ TEST_F(OnScreen, GradientBandsHaveTheirWidthsAndColoursAndTheLastEndsAtTheRightE
     EXPECT_LT(GetRValue(lastColour), GetRValue(pixels.At(c.width - c.lastBandWidth - 1, 5)));
     label.DestroyWindow();
     host.DestroyWindow();
-    DeleteObject(font);
   }
 }
 
 TEST_F(OnScreen, QuestionLabelDrawsEachLineCentredFromTheTopWithoutWrapping) {
-  HFONT font = DialogFont();
   HostWnd host(CRect(50, 50, 470, 250));
   LabelCtrl question, single;
   const int width = 200, height = 70;
@@ -179,34 +189,24 @@ TEST_F(OnScreen, QuestionLabelDrawsEachLineCentredFromTheTopWithoutWrapping) {
   ASSERT_EQ(1u, one.size());
   EXPECT_NEAR(height / 2.0, (one[0].top + one[0].bottom) / 2.0, 3.0);
   EXPECT_NEAR(width / 2.0, (one[0].left + one[0].right) / 2.0, 3.0);
-  DeleteObject(font);
 }
 
 TEST_F(OnScreen, BlinkingTextVanishesIntoItsBackgroundAndReturns) {
-  HFONT font = DialogFont();
   HostWnd host(CRect(300, 300, 520, 360));
   LabelCtrl label;
   AttachLabel(host, label, "BLINK BLINK", SS_CENTER, CRect(10, 10, 210, 40), font);
   label.SetBackground(0xFFFFFF, 0, false).SetForeground(0x000000).SetBold(true).BlinkText(true);
   ASSERT_TRUE(ShowsAt(label, 1, 1, 0xFFFFFF));
   // Rows through the text (drawn from the top): a sample must take much less than a phase.
-  auto inkShown = [&] {
-    const Pixels pixels = ReadBack(label, 3, 9);
-    for (COLORREF c : pixels.values) {
-      if (IsInk(c)) return true;
-    }
-    return false;
-  };
+  auto inkShown = [&] { return AnyPixel(label, 3, 9, IsInk); };
   // Each change of phase within about a second: hidden, shown, hidden again.
   const bool first = inkShown();
   ASSERT_TRUE(test::PumpUntil([&] { return inkShown() != first; }, 3000));
   ASSERT_TRUE(test::PumpUntil([&] { return inkShown() == first; }, 3000));
   ASSERT_TRUE(test::PumpUntil([&] { return inkShown() != first; }, 3000));
-  DeleteObject(font);
 }
 
 TEST_F(OnScreen, BlinkingTextWithoutACustomBrushTurnsBlackInItsHiddenPhase) {
-  HFONT font = DialogFont();
   HostWnd host(CRect(300, 400, 520, 460));
   LabelCtrl label;
   AttachLabel(host, label, "BLINK BLINK", SS_CENTER, CRect(10, 10, 210, 40), font);
@@ -216,23 +216,16 @@ TEST_F(OnScreen, BlinkingTextWithoutACustomBrushTurnsBlackInItsHiddenPhase) {
   label.SetForeground(RGB(255, 0, 0)).SetBold(true).BlinkText(true);
   ASSERT_TRUE(ShowsAt(label, 1, 1, 0xFFFFFF));
   auto shows = [&](auto isColour) {
-    return [&label, isColour] {
-      for (COLORREF c : ReadBack(label, 3, 9).values) {
-        if (isColour(c)) return true;
-      }
-      return false;
-    };
+    return [&label, isColour] { return AnyPixel(label, 3, 9, isColour); };
   };
   auto red = [](COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) < 60 && GetBValue(c) < 60; };
   auto black = [](COLORREF c) { return GetRValue(c) < 60 && GetGValue(c) < 60 && GetBValue(c) < 60; };
   EXPECT_TRUE(test::PumpUntil(shows(red), 3000));
   EXPECT_TRUE(test::PumpUntil(shows(black), 3000));
   EXPECT_TRUE(test::PumpUntil(shows(red), 3000));
-  DeleteObject(font);
 }
 
 TEST_F(OnScreen, BlinkingBackgroundAlternatesWithTheInvertedLookAndStopsInTheNormalOne) {
-  HFONT font = DialogFont();
   HostWnd host(CRect(600, 600, 820, 660));
   LabelCtrl label;
   AttachLabel(host, label, "BACKGROUND", SS_CENTER, CRect(10, 10, 210, 40), font);
@@ -249,11 +242,9 @@ TEST_F(OnScreen, BlinkingBackgroundAlternatesWithTheInvertedLookAndStopsInTheNor
     CClientDC dc(&label);
     return dc.GetPixel(1, 1) != 0xFFFFFF;
   }, 1500)) << "no more blinking once stopped";
-  DeleteObject(font);
 }
 
 TEST_F(OnScreen, RotatedDrawingRunsTheTextUpFromTheCentre) {
-  HFONT font = DialogFont();
   HostWnd host(CRect(600, 100, 700, 330));
   LabelCtrl label;
   AttachLabel(host, label, "ROTATED TEXT", SS_LEFT, CRect(10, 10, 70, 210), font);
@@ -269,11 +260,9 @@ TEST_F(OnScreen, RotatedDrawingRunsTheTextUpFromTheCentre) {
   EXPECT_GT(ink.bottom - ink.top, 3 * (ink.right - ink.left));
   EXPECT_LE(ink.bottom, 100 + 2) << "it ends at the centre";
   EXPECT_NEAR(30, ink.right, 4) << "its baseline is the centre's column";
-  DeleteObject(font);
 }
 
 TEST_F(OnScreen, EmbossDrawsTheTextAgainShiftedInTheEmbossColour) {
-  HFONT font = DialogFont();
   HostWnd host(CRect(600, 400, 820, 460));
   LabelCtrl plain, embossed;
   AttachLabel(host, plain, "EMBOSS", SS_LEFT, CRect(10, 10, 110, 40), font);
@@ -294,7 +283,6 @@ TEST_F(OnScreen, EmbossDrawsTheTextAgainShiftedInTheEmbossColour) {
   EXPECT_GT(redPixels(shifted), 20);
   const std::vector<InkBand> ink = InkBands(shifted);
   ASSERT_FALSE(ink.empty()) << "the first drawing shows beside the shifted one";
-  DeleteObject(font);
 }
 
 // The splash bitmap's size and two of its pixels, read from the resource itself.
