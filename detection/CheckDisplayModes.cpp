@@ -1,7 +1,6 @@
 // CheckDisplayModes: the distinct display modes of at least 640 x 480 at 16 bits per pixel,
 // in the order in which detection lists them.
-#include <cstdio>
-
+#include "detection/FixedText.h"
 #include "detection/LauncherInterpreter.h"
 #include "text/text.h"
 
@@ -28,8 +27,8 @@ void LauncherInterpreter::CheckDisplayModes(Detection::DetectionResults& results
 
 void LauncherInterpreter::AppendDisplayMode(uint32_t width, uint32_t height,
                                             uint32_t bitsPerPixel) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%d,%d,%d", static_cast<int>(width), static_cast<int>(height),
-                static_cast<int>(bitsPerPixel));
+  char text[48];  // "%d,%d,%d"
+  FixedText(text, sizeof text) << static_cast<int>(width) << "," << static_cast<int>(height) << ","
+                               << static_cast<int>(bitsPerPixel);
   if (m_seenModes.insert(text).second) m_resolutions.push_back(text);
 }

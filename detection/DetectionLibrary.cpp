@@ -1,6 +1,8 @@
 #include "detection/DetectionLibrary.h"
 
+#include <cstring>
 #include <exception>
+#include <string_view>
 
 #include "detection/LauncherInterpreter.h"
 #include "framework.h"
@@ -30,20 +32,35 @@ class TextFileWriter {
 
   bool IsOpen() const { return m_file != INVALID_HANDLE_VALUE && m_file != nullptr; }
 
-  void Write(const std::string& text) {
-    std::string translated;
-    translated.reserve(text.size() + text.size() / 16);
-    size_t start = 0;
-    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-      const bool hasReturn = end > 0 && text[end - 1] == '\r';
-      translated.append(text, start, end - start).append(hasReturn ? "\n" : "\r\n");
+  // The dump runs to tens of thousands of lines, a megabyte and more: it is translated and
+  // written a block at a time rather than copied whole.
+  void Write(std::string_view text) {
+    const size_t kBlock = 65536;
+    std::string block;
+    block.reserve(kBlock + 2);
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    for (const char* line = begin; line < end;) {
+      const void* found = std::memchr(line, '\n', static_cast<size_t>(end - line));
+      const char* feed = found ? static_cast<const char*>(found) : end;
+      block.append(line, feed);
+      if (feed == end) break;
+      if (feed == begin || feed[-1] != '\r') block += '\r';
+      block += '\n';
+      line = feed + 1;
+      if (block.size() >= kBlock) WriteBytes(block);
     }
-    translated.append(text, start, std::string::npos);
-    DWORD written = 0;
-    WriteFile(m_file, translated.data(), static_cast<DWORD>(translated.size()), &written, nullptr);
+    WriteBytes(block);
   }
 
  private:
+  void WriteBytes(std::string& bytes) {
+    DWORD written = 0;
+    if (!bytes.empty())
+      WriteFile(m_file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    bytes.clear();
+  }
+
   HANDLE m_file;
 };
 
@@ -118,7 +135,8 @@ void DetectionLibrary::Detect() {
 void DetectionLibrary::WriteDetectionDb() {
   TextFileWriter file(kResultFileName);
   if (!file.IsOpen()) return;
-  file.Write(m_application->DumpResults().c_str());
+  const Detection::String dump = m_application->DumpResults();
+  file.Write(dump.c_str());
   const LauncherInterpreter* interpreter = Interpreter();
   if (interpreter && !interpreter->UserErrors().empty()) {
     file.Write("\n--------- BEGIN User Errors : -----------\n");

@@ -5,6 +5,7 @@
 
 #include "detection/D3D9Constants.h"
 #include "detection/DetectionLibrary.h"
+#include "detection/FixedText.h"
 #include "detection/PciVendors.h"
 #include "text/text.h"
 
@@ -112,7 +113,8 @@ void LauncherInterpreter::RunChecks(Detection::DetectionResults& results) {
 }
 
 const char* LauncherInterpreter::AdapterKey(int adapter, const char* item) {
-  std::snprintf(m_key, sizeof m_key, "directx/d3dadapter/%d/%s", adapter, item);
+  // "directx/d3dadapter/%d/%s"
+  FixedText(m_key, sizeof m_key) << "directx/d3dadapter/" << adapter << "/" << item;
   return m_key;
 }
 

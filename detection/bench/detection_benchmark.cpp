@@ -2,12 +2,16 @@
 // "Hardware.ini" written, on generated results files with 4 adapters and a growing number of
 // display modes per adapter. Prints figures; it is no test and asserts nothing.
 //
-//   detection_benchmark [folder with HwSurvey.dll]     (default: the staged install folder)
+//   detection_benchmark [folder with HwSurvey.dll [modes]]
+//
+// The folder defaults to the staged install folder; given a number of modes, only that size is
+// run (for a profiler such as valgrind --tool=callgrind).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -72,10 +76,13 @@ double Milliseconds(Clock::time_point start, Clock::time_point end) {
 
 struct RunTimes {
   double total, load;  // load: LoadLibraryA, CreateApplication and the results file read
+  double processor;    // the processor time of the run: on a loaded machine the wall-clock
+                       // time also holds the waits for a turn on a processor
 };
 
 RunTimes OneRun() {
   DeleteFileA("Hardware.ini");
+  const std::clock_t processorStart = std::clock();
   const auto start = Clock::now();
   Clock::time_point loaded;
   {
@@ -87,7 +94,9 @@ RunTimes OneRun() {
       std::exit(1);
     }
   }
-  return {Milliseconds(start, Clock::now()), Milliseconds(start, loaded)};
+  const double processor =
+      1000.0 * static_cast<double>(std::clock() - processorStart) / CLOCKS_PER_SEC;
+  return {Milliseconds(start, Clock::now()), Milliseconds(start, loaded), processor};
 }
 
 // The profile writes of a full rewrite of "Hardware.ini" (31 keys) alone, into a fresh file.
@@ -119,19 +128,24 @@ int main(int argc, char** argv) {
 
   std::printf("Detection run, library load to Hardware.ini written; %d adapters, median of %d runs\n",
               kAdapters, kRunsPerSize);
-  std::printf("(modes per adapter; every adapter lists them, the HAL adapter's are judged)\n");
-  std::printf("%8s %10s %10s %12s %22s\n", "modes", "total ms", "load ms", "us per mode",
-              "ms / (n log2 n) x 1e3");
-  for (int modes : {200, 500, 1000, 2000, 5000, 10000, 20000}) {
+  std::printf("(modes per adapter; every adapter lists them, the HAL adapter's are judged;\n"
+              " least: the fastest run; cpu: the processor time of the run, median)\n");
+  std::printf("%8s %10s %10s %10s %10s %12s %22s\n", "modes", "total ms", "least ms", "cpu ms",
+              "load ms", "us per mode", "ms / (n log2 n) x 1e3");
+  std::vector<int> sizes = {200, 500, 1000, 2000, 5000, 10000, 20000};
+  if (argc > 2) sizes = {std::atoi(argv[2])};
+  for (int modes : sizes) {
     WriteResults(folder / "results.txt", modes);
-    std::vector<double> totals, loads;
+    std::vector<double> totals, loads, processor;
     for (int run = 0; run < kRunsPerSize; ++run) {
       const RunTimes times = OneRun();
       totals.push_back(times.total);
       loads.push_back(times.load);
+      processor.push_back(times.processor);
     }
     const double median = Median(totals);
-    std::printf("%8d %10.3f %10.3f %12.3f %22.4f\n", modes, median, Median(loads),
+    std::printf("%8d %10.3f %10.3f %10.3f %10.3f %12.3f %22.4f\n", modes, median,
+                *std::min_element(totals.begin(), totals.end()), Median(processor), Median(loads),
                 1000.0 * median / modes,
                 1000.0 * median / (modes * std::log2(static_cast<double>(modes))));
   }

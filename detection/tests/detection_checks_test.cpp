@@ -1,9 +1,11 @@
 // The five requirement checks, the adapter choice and the HAL search, on a fake result table
 // that starts as a machine meeting every requirement; each case changes what it needs.
 #include <array>
+#include <cstdio>
 #include <vector>
 
 #include "InterpreterFixture.h"
+#include "detection/FixedText.h"
 #include "detection/FormatName.h"
 
 namespace {
@@ -512,6 +514,27 @@ TEST(FormatName, EveryKnownFormatAtItsPublishedValue) {
       {1, "Unknown"}, {72, "Unknown"}, {84, "Unknown"}, {118, "Unknown"}, {0xFFFFFFFF, "Unknown"},
   };
   for (const auto& f : formats) EXPECT_EQ(f.name, FormatName(f.code)) << f.code;
+}
+
+}  // namespace
+
+namespace {
+
+// The keys and mode texts are built piece by piece: the result must be what snprintf writes.
+TEST(FixedText, WritesWhatSnprintfWritesCutToTheBuffer) {
+  const struct {
+    size_t size;
+    int number;
+    const char* item;
+  } cases[] = {{260, 0, "vendorid"},     {260, 3, "caps/devicetype"}, {260, -2147483647 - 1, "x"},
+               {260, 2147483647, ""},    {24, 12, "modes/width"},     {20, 5, "description"},
+               {21, 123, "item"},        {2, 7, "a"},                 {1, 7, "a"}};
+  for (const auto& c : cases) {
+    std::vector<char> built(c.size, 'x'), printed(c.size, 'y');
+    FixedText(built.data(), c.size) << "directx/d3dadapter/" << c.number << "/" << c.item;
+    std::snprintf(printed.data(), c.size, "directx/d3dadapter/%d/%s", c.number, c.item);
+    EXPECT_STREQ(printed.data(), built.data()) << c.size << " " << c.number << " " << c.item;
+  }
 }
 
 }  // namespace

@@ -4,40 +4,82 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <strings.h>
 
+#include <utility>
+
+ResultSet::Values& ResultSet::ValuesOf(std::string_view key) {
+  const auto indexed = m_index.find(key);
+  if (indexed != m_index.end()) return *indexed->second;
+  auto entry = m_values.emplace(std::string(key), Values()).first;
+  m_index.emplace(entry->first, &entry->second);
+  return entry->second;
+}
+
+const ResultSet::Values* ResultSet::Lookup(std::string_view key) const {
+  const auto indexed = m_index.find(key);
+  return indexed == m_index.end() ? nullptr : indexed->second;
+}
+
+std::string_view ResultSet::Keep(std::string_view text) {
+  const size_t kBlockSize = 65536;
+  if (text.size() + 1 > m_blockRoom) {
+    const size_t size = std::max(kBlockSize, text.size() + 1);
+    m_blocks.emplace_back(new char[size]);
+    m_blockEnd = m_blocks.back().get();
+    m_blockRoom = size;
+  }
+  char* kept = m_blockEnd;
+  std::memcpy(kept, text.data(), text.size());
+  kept[text.size()] = '\0';
+  m_blockEnd += text.size() + 1;
+  m_blockRoom -= text.size() + 1;
+  return std::string_view(kept, text.size());
+}
+
 void ResultSet::Add(std::string_view key, std::string_view value) {
-  auto found = m_values.find(key);
-  if (found == m_values.end()) found = m_values.emplace(std::string(key), std::vector<std::string>()).first;
-  found->second.emplace_back(value);
+  ValuesOf(key).push_back(Keep(value));
 }
 
-void ResultSet::Override(const ResultSet& other) {
-  for (const auto& entry : other.m_values) m_values[entry.first] = entry.second;
+void ResultSet::Override(ResultSet&& other) {
+  for (auto& entry : other.m_values) ValuesOf(entry.first) = std::move(entry.second);
+  other.m_index.clear();
+  other.m_values.clear();
+  // The values moved here still point into the other set's blocks, which come along.
+  for (auto& block : other.m_blocks) m_blocks.push_back(std::move(block));
+  other.m_blocks.clear();
+  other.m_blockRoom = 0;
+  other.m_blockEnd = nullptr;
 }
 
+// Tens of thousands of lines: the text is sized first and filled by copies.
 std::string ResultSet::Dump() const {
   size_t size = 0;
   for (const auto& entry : m_values) {
-    for (const std::string& value : entry.second) size += entry.first.size() + value.size() + 4;
+    for (std::string_view value : entry.second) size += entry.first.size() + value.size() + 4;
   }
-  std::string dump;
-  dump.reserve(size);
+  std::string dump(size, '\0');
+  char* out = &dump[0];
+  auto put = [&out](const char* text, size_t length) {
+    std::memcpy(out, text, length);
+    out += length;
+  };
   for (const auto& entry : m_values) {
-    for (const std::string& value : entry.second) {
-      dump += entry.first;
-      dump += " = ";
-      dump += value;
-      dump += '\n';
+    for (std::string_view value : entry.second) {
+      put(entry.first.data(), entry.first.size());
+      put(" = ", 3);
+      put(value.data(), value.size());
+      *out++ = '\n';
     }
   }
   return dump;
 }
 
-const std::string* ResultSet::Find(const char* key, unsigned index) const {
-  const auto found = m_values.find(key);
-  if (found == m_values.end() || index >= found->second.size()) return nullptr;
-  return &found->second[index];
+const std::string_view* ResultSet::Find(const char* key, unsigned index) const {
+  const Values* values = Lookup(key);
+  if (!values || index >= values->size()) return nullptr;
+  return &(*values)[index];
 }
 
 void ResultSet::ThrowMissing(const char* key) const {
@@ -45,7 +87,7 @@ void ResultSet::ThrowMissing(const char* key) const {
 }
 
 int ResultSet::GetInt(const char* key, unsigned index) {
-  const std::string* text = Find(key, index);
+  const std::string_view* text = Find(key, index);
   int value = 0;
   if (!text || !ParseInt(*text, &value)) ThrowMissing(key);
   return value;
@@ -62,21 +104,20 @@ bool ResultSet::GetBool(const char* keyFormat, unsigned index, ...) {
   if (length > 0) std::vsnprintf(key.data(), key.size(), keyFormat, arguments);
   va_end(arguments);
 
-  const std::string* text = Find(key.data(), index);
+  const std::string_view* text = Find(key.data(), index);
   bool value = false;
   if (!text || !ParseBool(*text, &value)) ThrowMissing(key.data());
   return value;
 }
 
 Detection::String ResultSet::GetString(const char* key, unsigned index) {
-  const std::string* text = Find(key, index);
+  const std::string_view* text = Find(key, index);
   if (!text) ThrowMissing(key);
-  return Detection::String(m_allocator, text->c_str());
+  return Detection::String(m_allocator, text->data());  // kept zero-terminated
 }
 
 unsigned ResultSet::GetCount(const char* key) {
-  const auto found = m_values.find(key);
-  if (found != m_values.end()) return static_cast<unsigned>(found->second.size());
+  if (const Values* values = Lookup(key)) return static_cast<unsigned>(values->size());
   // A key without values of its own counts the values of its sub-keys: "modes" counts the
   // modes listed under "modes/width", "modes/height" and "modes/bpp".
   const std::string prefix = std::string(key) + "/";
@@ -88,7 +129,7 @@ unsigned ResultSet::GetCount(const char* key) {
   return static_cast<unsigned>(most);
 }
 
-bool ParseInt(const std::string& text, int* value) {
+bool ParseInt(std::string_view text, int* value) {
   size_t at = 0;
   const bool negative = !text.empty() && text[0] == '-';
   if (negative || (!text.empty() && text[0] == '+')) at = 1;
@@ -115,12 +156,15 @@ bool ParseInt(const std::string& text, int* value) {
   return true;
 }
 
-bool ParseBool(const std::string& text, bool* value) {
-  if (text == "1" || strcasecmp(text.c_str(), "true") == 0) {
+bool ParseBool(std::string_view text, bool* value) {
+  auto is = [text](const char* word) {
+    return text.size() == std::strlen(word) && strncasecmp(text.data(), word, text.size()) == 0;
+  };
+  if (text == "1" || is("true")) {
     *value = true;
     return true;
   }
-  if (text == "0" || strcasecmp(text.c_str(), "false") == 0) {
+  if (text == "0" || is("false")) {
     *value = false;
     return true;
   }

@@ -8,11 +8,14 @@ namespace {
 const char* const kInjectableOperations[] = {"SetLogFile", "Prepare", "AddInterpreter",
                                              "Run", "RunAfterInterpret", "DumpResults"};
 
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// Called three times on every line of files of tens of thousands of lines: a plain scan.
 std::string_view TrimView(std::string_view text) {
-  const char* blanks = " \t\r";
-  const size_t first = text.find_first_not_of(blanks);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+  size_t first = 0, last = text.size();
+  while (first < last && IsBlank(text[first])) ++first;
+  while (last > first && IsBlank(text[last - 1])) --last;
+  return text.substr(first, last - first);
 }
 
 std::string Trim(const std::string& text) {
@@ -89,8 +92,14 @@ bool ParseResults(const std::string& text, ResultSet& results, FaultPlan& faults
 bool ReadWholeFile(const std::string& fileName, std::string& text) {
   std::ifstream file(fileName, std::ios::binary);
   if (!file) return false;
-  // Read in blocks: files under /proc report no size of their own.
+  // Read in blocks: files under /proc report no size of their own. Room for the size that
+  // the file reports is made first, so that a large file is not copied as the text grows.
   text.clear();
+  const std::streamoff size = file.seekg(0, std::ios::end) ? std::streamoff(file.tellg()) : -1;
+  file.clear();  // a stream that cannot seek is still read from its start
+  file.seekg(0, std::ios::beg);
+  file.clear();
+  if (size > 0) text.reserve(static_cast<size_t>(size));
   char block[65536];
   while (file.read(block, sizeof block) || file.gcount() > 0) {
     text.append(block, static_cast<size_t>(file.gcount()));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
+#include <utility>
 
 #include "MachineSurvey.h"
 
@@ -36,7 +37,7 @@ void SurveyApplication::LoadResultsFile(const std::string& fileName, bool onlySo
   if (!ParseResults(text, values, m_faults, error)) {
     m_sourceError = "results file " + fileName + ", " + error;
   }
-  m_results.Override(values);
+  m_results.Override(std::move(values));
   m_source = onlySource ? "results file " + fileName : m_source + ", overridden by " + fileName;
 }
 

@@ -366,8 +366,9 @@ BOOL DeleteFileA(LPCSTR fileName);
 // keys match case-insensitively, blanks around names and values are trimmed, a new key goes at
 // the end of its section and a new section at the end of the file, lines end in CR LF, and the
 // file is created on first write. A write replaces the whole file through a temporary file and
-// a rename, so no reader ever sees a half-written file; an existing file keeps its permissions,
-// and a symbolic link is written through. Writers of the layer's processes take turns per
+// a rename, so no reader ever sees a half-written file; like the Windows function it does not
+// flush the file to disk (that is left to the system's cache); an existing file keeps its
+// permissions, and a symbolic link is written through. Writers of the layer's processes take turns per
 // folder, so no edit of one is lost to another. A relative file name is taken from the current
 // directory.
 //

@@ -3,17 +3,21 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace zrt {
 namespace {
 
 constexpr size_t npos = std::string::npos;
 
-std::string Trim(const std::string& text) {
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == npos) return "";
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+std::string_view TrimView(std::string_view text) {
+  size_t first = 0, last = text.size();
+  while (first < last && (text[first] == ' ' || text[first] == '\t')) ++first;
+  while (last > first && (text[last - 1] == ' ' || text[last - 1] == '\t')) --last;
+  return text.substr(first, last - first);
 }
+
+std::string Trim(const std::string& text) { return std::string(TrimView(text)); }
 
 bool SameName(const std::string& a, const std::string& b) {
   return strcasecmp(a.c_str(), b.c_str()) == 0;
@@ -26,31 +30,45 @@ void AddOnce(std::vector<std::string>& names, const std::string& name) {
 
 }  // namespace
 
+// Files can hold lines of tens of kilobytes (a display-mode list), and every profile call
+// parses the whole file: line ends are found with memchr, and only the parts kept are copied.
 ProfileDocument::ProfileDocument(const std::string& text) {
+  const char* const data = text.data();
+  const size_t size = text.size();
   size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find_first_of("\r\n", start);
-    if (end == npos) end = text.size();
-    lines_.push_back(Parse(text.substr(start, end - start)));
+  while (start < size) {
+    // The line ends at the first CR or LF: a CR is looked for only up to the next LF, so that
+    // no search runs past the line.
+    const void* feed = std::memchr(data + start, '\n', size - start);
+    size_t end = feed ? static_cast<size_t>(static_cast<const char*>(feed) - data) : size;
+    if (const void* cr = std::memchr(data + start, '\r', end - start))
+      end = static_cast<size_t>(static_cast<const char*>(cr) - data);
+    lines_.push_back(Parse(std::string_view(data + start, end - start)));
     // One line end: CR LF, LF or CR.
-    start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    start = end + (end + 1 < size && data[end] == '\r' && data[end + 1] == '\n' ? 2 : 1);
   }
 }
 
-ProfileDocument::Line ProfileDocument::Parse(const std::string& text) {
-  const std::string trimmed = Trim(text);
+ProfileDocument::Line ProfileDocument::Parse(std::string_view text) {
+  const std::string_view trimmed = TrimView(text);
   if (!trimmed.empty() && trimmed[0] == '[') {
     const size_t close = trimmed.find(']');
-    return {Line::kSection, text, Trim(trimmed.substr(1, close == npos ? npos : close - 1)), ""};
+    const std::string_view name = TrimView(trimmed.substr(1, close == npos ? npos : close - 1));
+    return {Line::kSection, std::string(text), std::string(name), ""};
   }
   const size_t equals = trimmed.find('=');
-  if (trimmed.empty() || trimmed[0] == ';' || equals == npos) return {Line::kOther, text, "", ""};
-  return {Line::kEntry, text, Trim(trimmed.substr(0, equals)), Trim(trimmed.substr(equals + 1))};
+  if (trimmed.empty() || trimmed[0] == ';' || equals == npos)
+    return {Line::kOther, std::string(text), "", ""};
+  return {Line::kEntry, std::string(text), std::string(TrimView(trimmed.substr(0, equals))),
+          std::string(TrimView(trimmed.substr(equals + 1)))};
 }
 
 std::string ProfileDocument::Text() const {
+  size_t size = 0;
+  for (const Line& line : lines_) size += line.text.size() + 2;
   std::string text;
-  for (const Line& line : lines_) text += line.text + "\r\n";
+  text.reserve(size);
+  for (const Line& line : lines_) text.append(line.text).append("\r\n");
   return text;
 }
 

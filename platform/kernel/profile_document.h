@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zrt {
@@ -38,7 +39,7 @@ class ProfileDocument {
     std::string name;   // section name or key, trimmed
     std::string value;  // entries only, trimmed
   };
-  static Line Parse(const std::string& text);
+  static Line Parse(std::string_view text);
   // The index of the first header of the section, or npos; the section's lines follow it up
   // to the next header.
   size_t FindSection(const std::string& section) const;

@@ -1,6 +1,8 @@
 // The results store, the results file and the processor classes of HwSurvey.dll.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "LibraryAllocator.h"
 #include "MachineSurvey.h"
 #include "ResultSet.h"
@@ -110,7 +112,7 @@ TEST_F(ResultSetTest, OverrideReplacesAllValuesOfAKey) {
   ResultSet other(allocator);
   other.Add("m", "9");
   other.Add("new", "x");
-  results.Override(other);
+  results.Override(std::move(other));
   EXPECT_EQ("keep = yes\nm = 9\nnew = x\n", results.Dump());
 }
 
