@@ -3,6 +3,7 @@
 #include <cstring>
 #include <exception>
 #include <string_view>
+#include <vector>
 
 #include "detection/LauncherInterpreter.h"
 #include "framework.h"
@@ -32,35 +33,36 @@ class TextFileWriter {
 
   bool IsOpen() const { return m_file != INVALID_HANDLE_VALUE && m_file != nullptr; }
 
-  // The dump runs to tens of thousands of lines, a megabyte and more: it is translated and
-  // written a block at a time rather than copied whole.
+  // The dump runs to tens of thousands of lines, a megabyte and more: it is translated into a
+  // block at a time and written from there, rather than copied whole.
   void Write(std::string_view text) {
-    const size_t kBlock = 65536;
-    std::string block;
-    block.reserve(kBlock + 2);
+    std::vector<char> block(65536);
+    size_t used = 0;
+    auto flush = [&] {
+      DWORD written = 0;
+      if (used > 0) WriteFile(m_file, block.data(), static_cast<DWORD>(used), &written, nullptr);
+      used = 0;
+    };
     const char* const begin = text.data();
     const char* const end = begin + text.size();
     for (const char* line = begin; line < end;) {
       const void* found = std::memchr(line, '\n', static_cast<size_t>(end - line));
       const char* feed = found ? static_cast<const char*>(found) : end;
-      block.append(line, feed);
+      const size_t length = static_cast<size_t>(feed - line);
+      // The line and its CR LF go into the block whole; a longer line widens it.
+      if (used + length + 2 > block.size()) flush();
+      if (length + 2 > block.size()) block.resize(length + 2);
+      std::memcpy(block.data() + used, line, length);
+      used += length;
       if (feed == end) break;
-      if (feed == begin || feed[-1] != '\r') block += '\r';
-      block += '\n';
+      if (feed == begin || feed[-1] != '\r') block[used++] = '\r';
+      block[used++] = '\n';
       line = feed + 1;
-      if (block.size() >= kBlock) WriteBytes(block);
     }
-    WriteBytes(block);
+    flush();
   }
 
  private:
-  void WriteBytes(std::string& bytes) {
-    DWORD written = 0;
-    if (!bytes.empty())
-      WriteFile(m_file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    bytes.clear();
-  }
-
   HANDLE m_file;
 };
 

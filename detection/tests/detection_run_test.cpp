@@ -240,3 +240,36 @@ TEST_F(DetectionRunTest, EveryLibraryStringGoesBackToTheLibrary) {
 }
 
 }  // namespace
+
+namespace {
+
+// A dump of many blocks: every line of it reaches "Detection.db" once, ending in CR LF.
+TEST_F(DetectionRunTest, ALargeDumpIsWrittenWholeInCrLfLines) {
+  std::ifstream sample(fs::path(HWSURVEY_SAMPLES_DIR) / "meets-requirements.results");
+  std::stringstream text;
+  text << sample.rdbuf();
+  const int extraValues = 20000;  // about 40 bytes each: far more than one write block
+  for (int i = 0; i < extraValues; ++i) text << "zz/filler = value " << i << "\n";
+  Results(text.str());
+  EXPECT_TRUE(Run());
+  const std::string db = DetectionDb();
+  size_t lines = 0, bareFeeds = 0;
+  for (size_t i = 0; i < db.size(); ++i) {
+    if (db[i] != '\n') continue;
+    ++lines;
+    if (i == 0 || db[i - 1] != '\r') ++bareFeeds;
+  }
+  EXPECT_EQ(0u, bareFeeds);
+  EXPECT_EQ(std::string::npos, db.find("\r\r"));
+  size_t sampleValues = 0;
+  std::istringstream results(text.str());
+  for (std::string line; std::getline(results, line);)
+    if (!line.empty() && line[0] != '#' && line.find('=') != std::string::npos) ++sampleValues;
+  EXPECT_EQ(sampleValues, lines);
+  // Sorted last, in index order: the very end of the file.
+  const std::string last = "zz/filler = value " + std::to_string(extraValues - 1) + "\r\n";
+  ASSERT_GE(db.size(), last.size());
+  EXPECT_EQ(last, db.substr(db.size() - last.size()));
+}
+
+}  // namespace

@@ -53,14 +53,22 @@ void ResultSet::Override(ResultSet&& other) {
   other.m_blockEnd = nullptr;
 }
 
-// Tens of thousands of lines: the text is sized first and filled by copies.
 std::string ResultSet::Dump() const {
+  std::string dump(DumpSize(), '\0');
+  DumpTo(&dump[0]);
+  return dump;
+}
+
+size_t ResultSet::DumpSize() const {
   size_t size = 0;
   for (const auto& entry : m_values) {
     for (std::string_view value : entry.second) size += entry.first.size() + value.size() + 4;
   }
-  std::string dump(size, '\0');
-  char* out = &dump[0];
+  return size;
+}
+
+// Tens of thousands of lines: the text is filled by copies into storage sized beforehand.
+void ResultSet::DumpTo(char* out) const {
   auto put = [&out](const char* text, size_t length) {
     std::memcpy(out, text, length);
     out += length;
@@ -73,7 +81,6 @@ std::string ResultSet::Dump() const {
       *out++ = '\n';
     }
   }
-  return dump;
 }
 
 const std::string_view* ResultSet::Find(const char* key, unsigned index) const {

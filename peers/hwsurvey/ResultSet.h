@@ -31,6 +31,9 @@ class ResultSet : public Detection::DetectionResults {
   size_t KeyCount() const { return m_values.size(); }
   // Every key and value, sorted by key, values in index order: "key = value" lines.
   std::string Dump() const;
+  // The same text written into out, which has room for DumpSize() characters (no zero).
+  size_t DumpSize() const;
+  void DumpTo(char* out) const;
 
   int GetInt(const char* key, unsigned index) override;
   bool GetBool(const char* keyFormat, unsigned index, ...) override;

@@ -95,7 +95,13 @@ void SurveyApplication::Run() {
 
 Detection::String SurveyApplication::DumpResults() {
   InjectFaults("DumpResults");
-  return Detection::String(m_allocator, m_results.Dump().c_str());
+  // Written straight into the library string's storage: the dump can be a megabyte and more.
+  const size_t size = m_results.DumpSize();
+  char* storage = m_allocator.Allocate(size + 1);
+  if (!storage) return Detection::String(m_allocator, "");
+  m_results.DumpTo(storage);
+  storage[size] = '\0';
+  return Detection::String::Adopt(m_allocator, storage);
 }
 
 void SurveyApplication::InjectFaults(const char* operation) {

@@ -54,9 +54,19 @@ class HWSURVEY_API String {
   }
   ~String() { m_allocator->Release(m_text); }
 
+  // A string of zero-terminated storage that was allocated from the allocator and is handed
+  // over, not copied (the dump of a large result set is a megabyte and more).
+  static String Adopt(Allocator& allocator, char* storage) {
+    return String(allocator, storage, AdoptStorage());
+  }
+
   const char* c_str() const { return m_text ? m_text : ""; }
 
  private:
+  struct AdoptStorage {};
+  String(Allocator& allocator, char* storage, AdoptStorage)
+      : m_allocator(&allocator), m_text(storage) {}
+
   static char* Duplicate(Allocator& allocator, const char* text) {
     if (!text) text = "";
     const std::size_t size = std::strlen(text) + 1;
