@@ -39,11 +39,21 @@ std::string_view ResultSet::Keep(std::string_view text) {
 }
 
 void ResultSet::Add(std::string_view key, std::string_view value) {
-  ValuesOf(key).push_back(Keep(value));
+  for (const Recent& recent : m_recent) {
+    if (recent.values && recent.key == key) {
+      recent.values->push_back(Keep(value));
+      return;
+    }
+  }
+  Values& values = ValuesOf(key);
+  const auto entry = m_index.find(key);  // the key's own characters, which stay in place
+  m_recent[m_recentNext++ % kRecentKeys] = {entry->first, &values};
+  values.push_back(Keep(value));
 }
 
 void ResultSet::Override(ResultSet&& other) {
   for (auto& entry : other.m_values) ValuesOf(entry.first) = std::move(entry.second);
+  for (Recent& recent : other.m_recent) recent = Recent();
   other.m_index.clear();
   other.m_values.clear();
   // The values moved here still point into the other set's blocks, which come along.

@@ -58,6 +58,15 @@ class ResultSet : public Detection::DetectionResults {
   // go through a hash index of the same entries (map entries never move).
   std::map<std::string, Values, std::less<>> m_values;
   std::unordered_map<std::string_view, Values*> m_index;
+  // The keys added to last: a file lists the values of a few keys by turns (a display mode's
+  // width, height and depth), so most lines find their key here without hashing it.
+  struct Recent {
+    std::string_view key;
+    Values* values = nullptr;
+  };
+  static constexpr unsigned kRecentKeys = 4;
+  Recent m_recent[kRecentKeys];
+  unsigned m_recentNext = 0;
   std::vector<std::unique_ptr<char[]>> m_blocks;
   size_t m_blockRoom = 0;  // characters left in the last block
   char* m_blockEnd = nullptr;

@@ -78,6 +78,22 @@ TEST_F(ResultSetTest, RepeatedKeysAddValuesAtTheNextIndex) {
   EXPECT_EQ(0u, results.GetCount("absent"));
 }
 
+// Keys listed by turns, more of them than the set remembers as recent, some of them prefixes of
+// others: each value still lands under its own key, in order.
+TEST_F(ResultSetTest, KeysListedByTurnsKeepTheirOwnValues) {
+  const char* const keys[] = {"m/w", "m/h", "m/b", "m/r", "m/x", "m/", "m/ww"};
+  std::string text;
+  for (int round = 0; round < 3; ++round)
+    for (const char* key : keys)
+      text += std::string(key) + " = " + key + std::to_string(round) + "\n";
+  Load(text.c_str());
+  for (const char* key : keys) {
+    ASSERT_EQ(3u, results.GetCount(key)) << key;
+    for (unsigned round = 0; round < 3; ++round)
+      EXPECT_STREQ((key + std::to_string(round)).c_str(), results.GetString(key, round).c_str());
+  }
+}
+
 TEST_F(ResultSetTest, AKeyWithoutValuesCountsThoseOfItsSubKeys) {
   Load("d/modes/width = 640\nd/modes/width = 800\nd/modes/bpp = 16\nd/modesx = 1\n");
   EXPECT_EQ(2u, results.GetCount("d/modes"));
