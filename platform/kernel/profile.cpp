@@ -4,10 +4,12 @@
 // file in the same folder, which is then renamed over the old one, so a reader sees either the
 // old file or the new one and never a part. Nothing is forced to disk (no fsync), as the
 // Windows function does not flush either: each write would otherwise wait for the device.
+// The rename over an existing file also makes the file system write the new data out first
+// (ext4 does so for a file replaced by rename), so a power failure leaves the old or the new
+// file rather than an empty one.
 // Writers of the layer's processes take turns through a lock on the folder, so that no edit is
 // lost between two of them.
 #include <fcntl.h>
-#include <stdio.h>  // renameat2, RENAME_EXCHANGE
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +18,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>  // rename
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -83,19 +86,6 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
-// Moves the new file over the old one in one step. An existing file is swapped with the new one
-// (RENAME_EXCHANGE) and then removed under the temporary name: a plain rename over an existing
-// file makes ext4 start writing the new file's data out at once, which costs about as much as
-// the flush that this layer leaves to the system's cache. File systems without the swap, and
-// a file that does not exist yet, get the plain rename, which is just as atomic.
-bool PutInPlace(const std::string& temporary, const std::string& path) {
-  if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
-    unlink(temporary.c_str());  // now the old content
-    return true;
-  }
-  return rename(temporary.c_str(), path.c_str()) == 0;
-}
-
 // Replaces the file's content at once through a temporary file beside it. A new file gets the
 // permissions of any new file (the umask applies); an existing one keeps its own.
 bool ReplaceFile(const std::string& path, const std::string& text, DWORD& error) {
@@ -119,7 +109,7 @@ bool ReplaceFile(const std::string& path, const std::string& text, DWORD& error)
   const bool written = WriteAll(fd, text);
   const int writeErrno = errno;
   close(fd);
-  if (!written || !PutInPlace(temporary, path)) {
+  if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
     error = ErrorFromErrno(written ? errno : writeErrno);
     unlink(temporary.c_str());
     return false;
