@@ -6,12 +6,14 @@
 
 #include "MainWnd.h"
 #include "PumpPendingMessages.h"
+#include "SplashWnd.h"
 #include "detection/DetectionLibrary.h"
 #include "text.h"
 
 namespace {
 
 const UINT kWatchdogTickMilliseconds = 2000;
+const WORD kSplashBitmapId = 5000;
 
 }  // namespace
 
@@ -28,11 +30,11 @@ BOOL LauncherApp::InitInstance() {
   TakeTitle();
   EnterOwnFolder();
   CreateMainWindow();
-  // NOT YET BUILT (splash): a local SplashWnd (bitmap 5000, no parent, the title as its text)
-  // is constructed here, so that it stays up through the checks, the detection and the wait
-  // for the game, and is pumped once with PumpPendingMessages right after
-  // CWinApp::InitInstance.
+  // A local object: the splash stays up through the checks, the detection and the wait for
+  // the game, and goes whichever way start-up returns.
+  SplashWnd splash(kSplashBitmapId, nullptr, m_pszAppName);
   CWinApp::InitInstance();
+  PumpPendingMessages(splash);  // paint the splash before the long steps
   if (RefuseWhenAlreadyRunning()) return FALSE;
   if (!DetectHardware()) return FALSE;
   return StartGame() ? TRUE : FALSE;

@@ -169,7 +169,7 @@ std::vector<nlohmann::json> InstallFolder::Events(const std::string& kind) const
   for (std::string line; std::getline(in, line);) {
     if (Trim(line).empty()) continue;
     nlohmann::json event = nlohmann::json::parse(line);
-    if (event.value("event", "") == kind) events.push_back(event);
+    if (kind.empty() || event.value("event", "") == kind) events.push_back(event);
   }
   return events;
 }

@@ -42,6 +42,8 @@ class InstallFolder {
 
   std::vector<nlohmann::json> MessageBoxes() const;  // from the transcript, in order
   std::vector<nlohmann::json> Dialogs() const;
+  // The transcript's events of one kind ("splash", ...), or all of them for "", in order.
+  std::vector<nlohmann::json> Events(const std::string& kind) const;
   bool HasRecord() const;
   void ClearRecord() const;
   nlohmann::json Record() const;
@@ -51,7 +53,6 @@ class InstallFolder {
 
  private:
   std::vector<std::string> Environment(const std::string& scenario) const;
-  std::vector<nlohmann::json> Events(const std::string& kind) const;
   int Spawn(const std::string& program, const std::string& workingFolder,
             const std::string& scenario) const;
 

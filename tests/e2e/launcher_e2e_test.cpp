@@ -104,6 +104,24 @@ TEST(LauncherStartUp, MissingGameShowsTheSystemTextOfFileNotFound) {
   EXPECT_LT(run.milliseconds, 20000);
 }
 
+// The splash is up before the first box of start-up: the whole bitmap, centred on the
+// unattended 1024 x 768 screen.
+TEST(LauncherStartUp, SplashShowsTheWholePictureCentredBeforeTheFirstBox) {
+  InstallFolder folder;
+  folder.Remove("ZRT.exe");
+  folder.RunLauncher("");
+  std::vector<nlohmann::json> events = folder.Events("");
+  ASSERT_EQ(events.size(), 2u);
+  const nlohmann::json& splash = events[0];
+  EXPECT_EQ(splash["event"], "splash");
+  const int width = splash["width"], height = splash["height"];
+  EXPECT_GE(width, 400);
+  EXPECT_GE(height, 240);
+  EXPECT_EQ(splash["x"], (1024 - width) / 2);
+  EXPECT_EQ(splash["y"], (768 - height) / 2);
+  EXPECT_EQ(events[1]["event"], "messagebox");
+}
+
 TEST(GameLaunch, GameGetsTheTokenAloneAndTheLauncherFolder) {
   InstallFolder folder;
   ProgramRun run = folder.RunLauncher("run=0");

@@ -65,10 +65,12 @@ TEST(LauncherUserInterface, OnADisplayTheEndOfGameBoxIsAWindowThatReturnAnswers)
   display.PressKey(box, XK_Return);
   EXPECT_EQ(0, launcher.Finish(60s)) << launcher.Errors();
 
+  // The splash comes first; the box is the first message box of the run.
   std::ifstream file(transcript);
-  std::string line;
-  ASSERT_TRUE(std::getline(file, line));
-  const auto event = nlohmann::json::parse(line);
+  nlohmann::json event = nlohmann::json::object();
+  for (std::string line; std::getline(file, line) && event.value("event", "") != "messagebox";)
+    event = nlohmann::json::parse(line);
+  ASSERT_EQ("messagebox", event.value("event", ""));
   EXPECT_EQ(LibraryText("STR_GAME_KILLED"), event["text"]);
   EXPECT_EQ("OK", event["answer"]);
 }
