@@ -55,9 +55,7 @@ void LauncherInterpreter::Interpret(Detection::DetectionResults& results) {
   FindHalAdapter(results);
   RunChecks(results);
   if (m_commandLine.find("-fail") != std::string::npos) m_userErrors += "FAILURE MODE\r\n";
-#ifndef ZRT_WITHOUT_LAUNCH_ANYWAY_DIALOG
   ShowUserErrors();
-#endif
   WriteHardwareConfig();
 }
 

@@ -62,10 +62,8 @@ class LauncherInterpreter : public Detection::Interpreter {
   void ChooseAdapter(Detection::DetectionResults& results);
   void FindHalAdapter(Detection::DetectionResults& results);
   void RunChecks(Detection::DetectionResults& results);
-#ifndef ZRT_WITHOUT_LAUNCH_ANYWAY_DIALOG
-  // The launch-anyway dialog with UserErrors (ui/); a build without ui/ shows no dialog.
+  // The launch-anyway dialog with UserErrors, unless there are none or the player chose so.
   void ShowUserErrors();
-#endif
 
   // The five requirement checks. Each appends its problem lines to UserErrors; a missing key
   // ends a check with Detection::ResultNotFoundException.

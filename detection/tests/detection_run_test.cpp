@@ -87,7 +87,6 @@ TEST_F(DetectionRunTest, AMachineMeetingEveryRequirementLaunchesWithoutADialog) 
   EXPECT_NE(std::string::npos, TextOf(folder / "Detection.log").find("run complete"));
 }
 
-#ifndef ZRT_WITHOUT_LAUNCH_ANYWAY_DIALOG
 TEST_F(DetectionRunTest, ProblemsGoToTheDialogAndToDetectionDb) {
   const struct {
     const char* actions;
@@ -181,7 +180,6 @@ TEST_F(DetectionRunTest, TheDontDisplayChoiceIsStoredWhenTheFileIsKept) {
   EXPECT_EQ(2u, dialogs);
   EXPECT_NE(std::string::npos, transcript.find("\"dontDisplay\":1"));
 }
-#endif
 
 TEST_F(DetectionRunTest, AFailedDetectionAsksWhetherToLaunchAnyway) {
   const struct {

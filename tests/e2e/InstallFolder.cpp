@@ -23,6 +23,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// What the build stages into the install folder.
+const char* const kInstalledFiles[] = {"ZRTLauncher", "ZRT.exe", "ZRTLauncherRes.dll",
+                                       "HwSurvey.dll", "IMAGEHLP.DLL"};
+
 using Clock = std::chrono::steady_clock;
 
 double MillisecondsSince(Clock::time_point start) {
@@ -55,9 +59,10 @@ std::string Trim(const std::string& text) {
 
 InstallFolder::InstallFolder() {
   path_ = MakeTemporaryFolder("zrt-e2e");
-  for (const fs::directory_entry& entry : fs::directory_iterator(ZRT_DIST_DIR))
-    if (entry.is_regular_file())
-      fs::copy_file(entry.path(), path_ + "/" + entry.path().filename().string());
+  // The installed files only: a run of scripts/run leaves "Hardware.ini" and the logs in the
+  // staged folder, and every test starts from a fresh installation.
+  for (const char* name : kInstalledFiles)
+    fs::copy_file(std::string(ZRT_DIST_DIR) + "/" + name, path_ + "/" + name);
   objects_ = path_ + ".objects";
   fs::create_directory(objects_);
   transcript_ = path_ + ".transcript.jsonl";
