@@ -1,8 +1,8 @@
 #include "LauncherApp.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
+#include <vector>
 
 #include "MainWnd.h"
 #include "PumpPendingMessages.h"
@@ -14,6 +14,34 @@ namespace {
 
 const UINT kWatchdogTickMilliseconds = 2000;
 const WORD kSplashBitmapId = 5000;
+// The longest path the system knows at all; a module name that does not fit is refused.
+const DWORD kLongestPath = 32768;
+
+// The launcher's own file name, whatever its length; false with the error when it cannot be
+// had whole. A cut name would name an ancestor folder.
+bool OwnFileName(std::string& name, DWORD& error) {
+  for (DWORD size = MAX_PATH; size <= kLongestPath; size *= 2) {
+    std::vector<char> buffer(size);
+    const DWORD length = GetModuleFileNameA(GetModuleHandleA(nullptr), buffer.data(), size);
+    if (length == 0) {
+      error = GetLastError();
+      return false;
+    }
+    if (length < size) {
+      name.assign(buffer.data(), length);
+      return true;
+    }
+    // length == size: the name was cut to fit (ERROR_INSUFFICIENT_BUFFER); try a larger one.
+  }
+  error = ERROR_FILENAME_EXCED_RANGE;
+  return false;
+}
+
+// A failure that would leave the launcher outside its own folder or without its shared
+// objects, told with the system's text of its error before start-up ends.
+void ShowFailure(const char* key, DWORD error) {
+  AfxMessageBox(LookupText(key, SystemErrorText(error)).c_str(), MB_OK, 0);
+}
 
 }  // namespace
 
@@ -28,7 +56,7 @@ LauncherApp::LauncherApp()
 BOOL LauncherApp::InitInstance() {
   if (!LoadTexts()) return FALSE;
   TakeTitle();
-  EnterOwnFolder();
+  if (!EnterOwnFolder()) return FALSE;
   CreateMainWindow();
   // A local object: the splash stays up through the checks, the detection and the wait for
   // the game, and goes whichever way start-up returns.
@@ -54,15 +82,20 @@ void LauncherApp::TakeTitle() {
 }
 
 // Every relative file name from here on (the game, its error file, the detection logs,
-// "Hardware.ini") is taken from the launcher's own folder.
-void LauncherApp::EnterOwnFolder() {
-  char path[MAX_PATH] = "";
-  GetModuleFileNameA(GetModuleHandleA(nullptr), path, MAX_PATH);
-  path[MAX_PATH - 1] = '\0';
-  char* lastSeparator = std::strrchr(path, '\\');
-  if (lastSeparator == nullptr) return;
-  *lastSeparator = '\0';
-  SetCurrentDirectoryA(path);
+// "Hardware.ini") is taken from the launcher's own folder. A name that cannot be had whole, or
+// a folder that cannot be entered, ends the launcher: it never works in another folder.
+bool LauncherApp::EnterOwnFolder() {
+  std::string path;
+  DWORD error = ERROR_SUCCESS;
+  if (OwnFileName(path, error)) {
+    const size_t lastSeparator = path.rfind('\\');
+    if (lastSeparator == std::string::npos) return true;
+    path.resize(lastSeparator);
+    if (SetCurrentDirectoryA(path.c_str())) return true;
+    error = GetLastError();
+  }
+  ShowFailure("STR_CANNOT_USE_FOLDER", error);
+  return false;
 }
 
 // Style 0: the framework adds WS_CHILD, and WS_VISIBLE is never set.
@@ -74,19 +107,31 @@ void LauncherApp::CreateMainWindow() {
                      CWnd::FromHandle(GetDesktopWindow()), 1)) {
     return;
   }
-  // A window that was never created sends no WM_NCDESTROY, so nothing else would free the
-  // object; the launcher goes on without a window to bring forward.
+  // A failed creation has already ended in PostNcDestroy, which deleted the object: only the
+  // pointer is dropped. The launcher goes on without a window to bring forward.
   m_pMainWnd = nullptr;
-  delete window;
 }
 
+// Without its named objects the launcher could neither tell whether another launcher or the
+// game runs nor watch the game: a failed creation is never taken as "not running".
 bool LauncherApp::RefuseWhenAlreadyRunning() {
+  const Watchdog& watchdog = gameLauncher_.GetWatchdog();
+  if (!launcherMutex_.Created() || !watchdog.Created()) {
+    ShowFailure("STR_SHARED_OBJECTS_FAILED", !launcherMutex_.Created()
+                                                 ? launcherMutex_.CreationError()
+                                                 : watchdog.CreationError());
+    return true;
+  }
   if (launcherMutex_.AlreadyExisted()) {
     AfxMessageBox(LookupText("STR_ALREADY_RUNNING").c_str(), MB_OK, 0);
     return true;
   }
   // Only a probe: the game holds "ZRT_Game" while it runs.
   NamedMutex gameMutex("ZRT_Game");
+  if (!gameMutex.Created()) {
+    ShowFailure("STR_SHARED_OBJECTS_FAILED", gameMutex.CreationError());
+    return true;
+  }
   if (gameMutex.AlreadyExisted()) {
     AfxMessageBox(LookupText("STR_GAME_ALREADY_RUNNING").c_str(), MB_OK, 0);
     return true;

@@ -19,8 +19,10 @@ class LauncherApp : public CWinApp {
  private:
   bool LoadTexts();
   void TakeTitle();
-  void EnterOwnFolder();
+  bool EnterOwnFolder();  // false (after a box) when the launcher cannot work there
   void CreateMainWindow();
+  // True (after a box) when another launcher or the game runs, or when the shared objects
+  // that would tell could not be created.
   bool RefuseWhenAlreadyRunning();
   // Loads and runs the detection library; false when the launcher is to end.
   bool DetectHardware();

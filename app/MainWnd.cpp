@@ -6,7 +6,7 @@ BEGIN_MESSAGE_MAP(MainWnd, CWnd)
 END_MESSAGE_MAP()
 
 void MainWnd::PostNcDestroy() {
-  // The base runs first: no member may be called on an object that is already deleted.
-  CWnd::PostNcDestroy();
   delete this;
+  // The framework has forgotten the object by now; its base step uses nothing of it.
+  CWnd::PostNcDestroy();
 }

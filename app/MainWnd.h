@@ -8,7 +8,8 @@ class MainWnd : public CWnd {
   DECLARE_DYNAMIC(MainWnd)
 
  protected:
-  // The object was allocated with new: once its window is gone it deletes itself.
+  // The object was allocated with new: once its window is gone, or its creation has failed,
+  // it deletes itself, then calls the base.
   void PostNcDestroy() override;
 
   DECLARE_MESSAGE_MAP()

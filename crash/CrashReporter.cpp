@@ -20,8 +20,20 @@ struct ReporterState {
   PFUNCTION_TABLE_ACCESS_ROUTINE functionTableAccess = nullptr;
   PGET_MODULE_BASE_ROUTINE getModuleBase = nullptr;
   CRITICAL_SECTION reportLock = {};
+  // Filled while a report is written (under the report lock): the executable's path, whatever
+  // the depth of its folder, and the modules' address ranges that the manual walk checks
+  // return addresses against.
+  char executablePath[CrashReporter::kLongPathSize] = {};
+  DWORD moduleBases[CrashReporter::kMaxModules] = {};
+  DWORD moduleSizes[CrashReporter::kMaxModules] = {};
+  int moduleCount = 0;
 };
 ReporterState reporter;
+
+// The farthest a frame pointer lies above the stack pointer of its frame, and how far above the
+// stack pointer the manual walk looks for a frame record.
+constexpr DWORD kFrameReach = 1024 * 1024;
+constexpr DWORD kRecordSearchWords = 4096;
 
 const char kAsterisks[] = "************************************************";
 // The fixed part of a module line around the path and the size, for shortening long paths.
@@ -57,6 +69,61 @@ const char* ShortenedPath(const char* path, int budget, char* out, size_t outSiz
   const int head = (budget - 3) / 2, tail = budget - 3 - head;
   FormatReportTextWith(out, outSize, "%.*s...%s", head, path, path + length - tail);
   return out;
+}
+
+void LearnModuleRanges() {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, GetCurrentProcessId());
+  if (snapshot == INVALID_HANDLE_VALUE) return;
+  MODULEENTRY32 module;
+  memset(&module, 0, sizeof module);
+  module.dwSize = sizeof module;
+  reporter.moduleCount = 0;
+  for (BOOL more = Module32First(snapshot, &module);
+       more && reporter.moduleCount < CrashReporter::kMaxModules;
+       more = Module32Next(snapshot, &module)) {
+    reporter.moduleBases[reporter.moduleCount] =
+        static_cast<DWORD>(reinterpret_cast<uintptr_t>(module.modBaseAddr));
+    reporter.moduleSizes[reporter.moduleCount++] = module.modBaseSize;
+  }
+  CloseHandle(snapshot);
+}
+
+bool InModule(DWORD address) {
+  for (int i = 0; i < reporter.moduleCount; ++i) {
+    if (address - reporter.moduleBases[i] < reporter.moduleSizes[i]) return true;
+  }
+  return false;
+}
+
+struct MemoryRead {
+  DWORD address;
+  BYTE* bytes;
+  DWORD size;
+};
+
+void CopyMemory(void* read) {
+  const MemoryRead& r = *static_cast<const MemoryRead*>(read);
+  memcpy(r.bytes, reinterpret_cast<const void*>(static_cast<uintptr_t>(r.address)), r.size);
+}
+
+// Reads memory that may not be mapped (the stack search probes words it knows nothing about):
+// false instead of a fault that would end the report.
+bool ReadMemory(DWORD address, void* bytes, DWORD size) {
+  MemoryRead read = {address, static_cast<BYTE*>(bytes), size};
+  return ZrtTryExcept(CopyMemory, &read, nullptr) != FALSE;
+}
+
+// A return address: inside a module, just after a direct or an indirect call.
+bool IsReturnAddress(DWORD address) {
+  BYTE code[8];
+  if (!InModule(address) || !InModule(address - 8) || !ReadMemory(address - 8, code, 8))
+    return false;
+  if (code[8 - 5] == 0xE8) return true;  // call rel32
+  static const int kIndirectCallLengths[] = {2, 3, 4, 6, 7};  // call r/m32: FF /2
+  for (int length : kIndirectCallLengths) {
+    if (code[8 - length] == 0xFF && ((code[9 - length] >> 3) & 7) == 2) return true;
+  }
+  return false;
 }
 
 // An entry point of the image-help library as its own type (void (*)() converts to any).
@@ -138,15 +205,46 @@ char* CrashReporter::FormatWithCommas(DWORD count, char* buffer) {
   return buffer;
 }
 
+// An unreadable frame ends the chain: the addresses found up to there are still written.
 int CrashReporter::WalkFrameChain(DWORD* addresses, int capacity, DWORD framePointer) {
   int count = 0;
-  while (count < capacity) {
-    const DWORD* frame = reinterpret_cast<const DWORD*>(static_cast<uintptr_t>(framePointer));
+  DWORD frame[2];
+  while (count < capacity && ReadMemory(framePointer, frame, sizeof frame)) {
     addresses[count++] = frame[1];
     framePointer = frame[0];
     if (framePointer == 0) break;
   }
   return count;
+}
+
+namespace {
+
+// A frame record at: a saved frame pointer that climbs the stack, then a return address.
+bool IsFrameRecord(DWORD at, DWORD& next) {
+  DWORD words[2];
+  if (!ReadMemory(at, words, sizeof words)) return false;
+  next = words[0];
+  return next > at && next - at <= kFrameReach && IsReturnAddress(words[1]);
+}
+
+}  // namespace
+
+// A thread stopped in code built without frame pointers (a system call's entry, the C
+// library's functions) may hold anything in Ebp. The chain then starts at the first frame
+// record above the stack pointer whose caller's frame is a record too (a register pushed beside
+// a return address is seldom followed by a second such pair).
+DWORD CrashReporter::FrameChainStart(const CONTEXT& context) {
+  DWORD frame[2];
+  if (context.Ebp >= context.Esp && context.Ebp - context.Esp <= kFrameReach &&
+      ReadMemory(context.Ebp, frame, sizeof frame))
+    return context.Ebp;
+  LearnModuleRanges();
+  DWORD at = context.Esp & ~3u;
+  for (DWORD i = 0; i < kRecordSearchWords; ++i, at += 4) {
+    DWORD next, beyond;
+    if (IsFrameRecord(at, next) && IsFrameRecord(next, beyond)) return at;
+  }
+  return context.Ebp;
 }
 
 void CrashReporter::TerminateAfterCrash(UINT exitCode) {
@@ -168,10 +266,11 @@ void CrashReporter::WriteHeader() {
   GetLocalTime(&now);
   WriteReportLine("**  Date:             %02d/%02d/%d %02d:%02d:%02d", now.wMonth, now.wDay,
                   now.wYear, now.wHour, now.wMinute, now.wSecond);
-  char path[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  // A path cut to fit would name another file, or none: its status is then left out.
+  char* path = reporter.executablePath;
+  const DWORD length = GetModuleFileNameA(nullptr, path, kLongPathSize);
   struct _stat64 status;
-  if (path[0] && _stat64(path, &status) == 0) {
+  if (length > 0 && length < kLongPathSize && _stat64(path, &status) == 0) {
     char size[kNumberSize];
     WriteReportLine("**  Executable Size:  %s",
                     FormatWithCommas(static_cast<DWORD>(status.st_size), size));
@@ -184,9 +283,11 @@ void CrashReporter::WriteHeader() {
 void CrashReporter::WriteDescription(const EXCEPTION_RECORD& record) {
   WriteReportLine("\r\n-- DESCRIPTION --\r\n");
   const DWORD code = record.ExceptionCode;
-  if (code == EXCEPTION_ACCESS_VIOLATION)
+  if (code == EXCEPTION_ACCESS_VIOLATION && record.NumberParameters >= 2)
     WriteReportLine(DescriptionFormat(code), record.ExceptionInformation[0] ? "write" : "read",
                     record.ExceptionInformation[1]);
+  else if (code == EXCEPTION_ACCESS_VIOLATION)  // no access named (a signal from outside)
+    WriteReportLine("Access Violation: no faulting address");
   else if (const char* text = DescriptionFormat(code))
     WriteReportLine("%s", text);
   else
@@ -271,6 +372,6 @@ void CrashReporter::WriteManualWalk(const CONTEXT& context) {
   WriteReportLine("\r\n-- STACK WALK MANUAL--\r\n");
   DWORD addresses[kManualWalkDepth];
   memset(addresses, 0, sizeof addresses);
-  const int count = WalkFrameChain(addresses, kManualWalkDepth, context.Ebp);
+  const int count = WalkFrameChain(addresses, kManualWalkDepth, FrameChainStart(context));
   for (int i = 0; i < count; ++i) WriteReportLine("Address: 0x%08X", addresses[i]);
 }

@@ -13,6 +13,10 @@ class CrashReporter {
   static constexpr int kLineSize = 256;
   static constexpr int kNumberSize = 64;
   static constexpr int kManualWalkDepth = 50;
+  // The executable's path for the header's file status: the longest a Windows path may be.
+  static constexpr DWORD kLongPathSize = 32768;
+  // Modules whose address ranges the manual walk knows (a snapshot holds no more).
+  static constexpr int kMaxModules = 256;
 
   // Installs the reporter: deletes an old report of that name, registers CrashFilter and
   // loads "IMAGEHLP.DLL" when present. Longer texts are cut to fit their buffers. There is no
@@ -28,6 +32,10 @@ class CrashReporter {
   // Follows the saved frame pointers from framePointer; stores the return addresses,
   // innermost first, and stops after a zero saved frame pointer or at capacity.
   static int WalkFrameChain(DWORD* addresses, int capacity, DWORD framePointer);
+  // Where the manual walk starts: Ebp when it lies above Esp and can be read; else (code without
+  // frame pointers) the first frame record above Esp whose return address follows a call in a
+  // listed module.
+  static DWORD FrameChainStart(const CONTEXT& context);
   // Restores the previous filter, closes the report and ends the process with exitCode.
   static void TerminateAfterCrash(UINT exitCode);
 

@@ -110,6 +110,9 @@ class LauncherInterpreter : public Detection::Interpreter {
   bool m_configWritten = false;
   std::string m_userErrors;
   bool m_dontDisplayErrors = false;
+  // Set only when the player ticked the box and pressed Yes in this run's dialog: such a choice
+  // is kept when the file is rebuilt, one only read from the old file is not.
+  bool m_dontDisplayChosen = false;
   int m_halAdapter = 0;
   uint32_t m_adapterCount = 0;  // "directx/numd3dadapters", as read by ChooseAdapter
   std::string m_commandLine;  // the command line judged for "-fail"

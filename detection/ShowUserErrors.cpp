@@ -8,8 +8,10 @@ void LauncherInterpreter::ShowUserErrors() {
   if (m_userErrors.empty() || m_dontDisplayErrors) return;
   DlgLaunchAnyway dialog(nullptr);
   dialog.m_errorText = m_userErrors;
-  if (dialog.DoModal() == IDCANCEL) {
+  const INT_PTR answer = dialog.DoModal();
+  if (answer == IDCANCEL) {
     if (DetectionLibrary* library = DetectionLibrary::Current()) library->SetLaunchPermission(false);
   }
   m_dontDisplayErrors = dialog.m_dontDisplay == 1;
+  m_dontDisplayChosen = m_dontDisplayErrors && answer == IDOK;
 }

@@ -1,7 +1,13 @@
 // WriteHardwareConfig: "Hardware.ini" for the game. The file is rebuilt only when the video card
 // has changed (or the file is missing or of another version); otherwise only the player's
 // don't-display choice is updated.
+//
+// A rebuild is written in full as "Hardware.new" beside it and then put in its place in one
+// step, so that the game and later starts find the old file or the whole new one, never a
+// part: a launcher ended half way through (killed, a power cut) leaves "Hardware.new", which
+// the next run deletes.
 #include <cstring>
+#include <string>
 
 #include "detection/LauncherInterpreter.h"
 #include "hwconfig/HardwareConfig.h"
@@ -10,6 +16,14 @@ namespace {
 
 const int kConfigVersion = 1;
 const DWORD kStoredDescriptionSize = 255;
+
+// The rebuild's file: the configuration path with "new" for its extension, a name as long as
+// "Hardware.ini", so that any folder that holds the one holds the other.
+std::string RebuildPath(const char* configPath) {
+  std::string path = configPath;
+  path.replace(path.rfind('.') + 1, std::string::npos, "new");
+  return path;
+}
 
 bool EqualsIgnoringCase(const std::string& a, const char* b) {
   const size_t length = std::strlen(b);
@@ -62,30 +76,38 @@ void LauncherInterpreter::WriteHardwareConfig() {
   if (m_configWritten) return;
   m_configWritten = true;
   const char* path = m_hardwareConfigPath;
+  const std::string rebuild = RebuildPath(path);
+  DeleteFileA(rebuild.c_str());  // left by a run that did not finish its rebuild
 
-  WriteNumber("CONFIG", "DontDisplayErrors", m_dontDisplayErrors ? 1 : 0, path);
   char storedDescription[kStoredDescriptionSize] = {};
   GetPrivateProfileStringA("VIDEO", "Description", "", storedDescription,
                            kStoredDescriptionSize, path);
   const UINT storedVersion = GetPrivateProfileIntA("CONFIG", "Version", 0, path);
   if (EqualsIgnoringCase(m_adapterDescription, storedDescription) &&
       storedVersion == kConfigVersion) {
-    return;  // the file describes this card already
+    // The file describes this card already: only the choice is updated.
+    WriteNumber("CONFIG", "DontDisplayErrors", m_dontDisplayErrors ? 1 : 0, path);
+    return;
   }
 
-  // Rebuilt from scratch, which also drops the don't-display choice just written.
-  DeleteFileA(path);
-  WriteNumber("CONFIG", "Version", kConfigVersion, path);
-  WritePrivateProfileStringA("VIDEO", "Description", m_adapterDescription.c_str(), path);
-  JoinList("VIDEO", "Resolutions", m_resolutions, path);
+  // Rebuilt from scratch. A choice read from the old file goes with it (a new card's problems
+  // are shown once); one the player made in this run's dialog is kept.
+  const char* file = rebuild.c_str();
+  WriteNumber("CONFIG", "Version", kConfigVersion, file);
+  if (m_dontDisplayChosen) WriteNumber("CONFIG", "DontDisplayErrors", 1, file);
+  WritePrivateProfileStringA("VIDEO", "Description", m_adapterDescription.c_str(), file);
+  JoinList("VIDEO", "Resolutions", m_resolutions, file);
   std::string adapterFormatNames;
   for (const auto& format : m_adapterFormats) {
     if (!adapterFormatNames.empty()) adapterFormatNames += ", ";
     adapterFormatNames += format->name;
-    JoinList(format->name.c_str(), "TextureFormats", format->textureFormats, path);
-    JoinList(format->name.c_str(), "RenderTargets", format->renderTargets, path);
-    JoinList(format->name.c_str(), "BufferDepths", format->bufferDepths, path);
+    JoinList(format->name.c_str(), "TextureFormats", format->textureFormats, file);
+    JoinList(format->name.c_str(), "RenderTargets", format->renderTargets, file);
+    JoinList(format->name.c_str(), "BufferDepths", format->bufferDepths, file);
   }
-  WritePrivateProfileStringA("VIDEO", "AdapterFormats", adapterFormatNames.c_str(), path);
-  WriteCaps(m_caps, path);
+  WritePrivateProfileStringA("VIDEO", "AdapterFormats", adapterFormatNames.c_str(), file);
+  WriteCaps(m_caps, file);
+  // When the old file cannot be replaced it stays as it is, as would any file the folder
+  // refuses to have written.
+  if (!MoveFileExA(file, path, MOVEFILE_REPLACE_EXISTING)) DeleteFileA(file);
 }

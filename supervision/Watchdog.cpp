@@ -3,11 +3,23 @@
 #include <cstdio>
 
 Watchdog::Watchdog(LPCSTR baseName, WatchdogKernel& kernel)
-    : kernel_(kernel), heartbeatEvent_(nullptr), pauseEvent_(nullptr) {
-  heartbeatEvent_ = kernel_.CreateSharedEvent(TRUE, TRUE, baseName);
+    : kernel_(kernel), heartbeatEvent_(nullptr), pauseEvent_(nullptr),
+      creationError_(ERROR_SUCCESS) {
+  heartbeatEvent_ = CreateNamedEvent(TRUE, baseName);
   char pauseName[64];
   std::snprintf(pauseName, sizeof pauseName, "%s_PAUSE", baseName);  // cut at 63 characters
-  pauseEvent_ = kernel_.CreateSharedEvent(TRUE, FALSE, pauseName);
+  pauseEvent_ = CreateNamedEvent(FALSE, pauseName);
+}
+
+// Manual reset, shared by name; a failure is noted, never read as success.
+HANDLE Watchdog::CreateNamedEvent(BOOL initialState, LPCSTR name) {
+  HANDLE event = kernel_.CreateSharedEvent(TRUE, initialState, name);
+  if (event == INVALID_HANDLE_VALUE) event = nullptr;
+  if (event == nullptr && creationError_ == ERROR_SUCCESS) {
+    const DWORD error = kernel_.GetLastError();
+    creationError_ = error != ERROR_SUCCESS ? error : ERROR_INVALID_HANDLE;
+  }
+  return event;
 }
 
 Watchdog::~Watchdog() {

@@ -2,7 +2,9 @@
 //
 // The game signals the heartbeat (manual reset, created signalled) to show that it is alive,
 // and sets the pause event (manual reset, created clear) while it cannot signal. Creating an
-// event that the game or another launcher made opens it with its state unchanged.
+// event that the game or another launcher made opens it with its state unchanged. An event
+// that cannot be created is noted, so that start-up can refuse to launch a game that it could
+// not supervise.
 #pragma once
 
 #include "WatchdogKernel.h"
@@ -16,6 +18,11 @@ class Watchdog {
   Watchdog(const Watchdog&) = delete;
   Watchdog& operator=(const Watchdog&) = delete;
 
+  // False when either event could not be created; CreationError tells why (the first
+  // failure's error).
+  bool Created() const { return creationError_ == ERROR_SUCCESS; }
+  DWORD CreationError() const { return creationError_; }
+
   bool IsPaused();
   void Pause();
   // True when, with supervision not paused, the game has not signalled since the last look.
@@ -25,7 +32,10 @@ class Watchdog {
  private:
   static const DWORD kLookMilliseconds = 5;
 
+  HANDLE CreateNamedEvent(BOOL initialState, LPCSTR name);
+
   WatchdogKernel& kernel_;
   HANDLE heartbeatEvent_;
   HANDLE pauseEvent_;
+  DWORD creationError_;  // ERROR_SUCCESS when both events were created
 };

@@ -7,6 +7,7 @@ class SystemKernel : public WatchdogKernel {
   HANDLE CreateSharedEvent(BOOL manualReset, BOOL initialState, LPCSTR name) override {
     return ::CreateEventA(nullptr, manualReset, initialState, name);
   }
+  DWORD GetLastError() override { return ::GetLastError(); }
   BOOL CloseHandle(HANDLE object) override { return ::CloseHandle(object); }
   DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds) override {
     return ::WaitForSingleObject(object, milliseconds);

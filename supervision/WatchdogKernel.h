@@ -9,6 +9,7 @@ class WatchdogKernel {
  public:
   virtual ~WatchdogKernel() = default;
   virtual HANDLE CreateSharedEvent(BOOL manualReset, BOOL initialState, LPCSTR name) = 0;
+  virtual DWORD GetLastError() = 0;  // why the last call failed
   virtual BOOL CloseHandle(HANDLE object) = 0;
   virtual DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds) = 0;
   virtual BOOL SetEvent(HANDLE event) = 0;

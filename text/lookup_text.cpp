@@ -8,9 +8,10 @@
 
 namespace text_detail {
 
-const char* FindFormat(const char* key, const ArgType* types, size_t count) {
+const char* FindFormat(const char* key, const ArgType* types, size_t count,
+                       const long long* integers) {
   const char* text = g_textTable.Find(key);
-  if (!text || !FormatMatches(text, std::strlen(text), types, count)) return nullptr;
+  if (!text || !FormatMatches(text, std::strlen(text), types, count, integers)) return nullptr;
   return text;
 }
 

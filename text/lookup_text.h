@@ -5,7 +5,9 @@
 // in the resource. Before formatting, each conversion of the text is checked against the
 // argument actually passed (its type, and the count); a text that does not fit its arguments
 // comes back as its key too, so a faulty localised library can never make the lookup read past
-// or misread its arguments. The result is cut to 1023 characters.
+// or misread its arguments, nor spend seconds on a width or precision that the result cannot
+// hold. A text that shows fewer arguments than are passed is formatted: the rest are ignored,
+// as vsprintf ignores them. The result is cut to 1023 characters.
 //
 // Arguments: texts (const char*, std::string, any string class that converts to const char*,
 // as the framework's string does), integers of at most 32 bits (bool, char, short,
@@ -54,8 +56,19 @@ auto Pass(T value) {
     return static_cast<unsigned>(value);
 }
 
-// The stored text of key when its conversions take exactly these argument types, else null.
-const char* FindFormat(const char* key, const ArgType* types, size_t count);
+// The int that a '*' of the format would read for this argument; 0 for texts and reals.
+template <typename T>
+long long StarValue(const T& value) {
+  if constexpr (std::is_integral_v<T> || std::is_enum_v<T>)
+    return static_cast<int>(Pass(value));
+  else
+    return 0;
+}
+
+// The stored text of key when its conversions fit these arguments (FormatMatches), else null.
+// 'integers', when given, holds each argument's StarValue.
+const char* FindFormat(const char* key, const ArgType* types, size_t count,
+                       const long long* integers = nullptr);
 
 // vsprintf of format into a 1024-byte buffer, cut to fit.
 std::string FormatText(const char* format, ...);
@@ -65,7 +78,8 @@ std::string FormatText(const char* format, ...);
 template <typename... Args>
 std::string LookupText(const char* key, const Args&... args) {
   static constexpr ArgType types[] = {text_detail::ArgTypeOf<Args>()..., ArgType::Text};
-  const char* format = text_detail::FindFormat(key, types, sizeof...(Args));
+  const long long integers[] = {text_detail::StarValue(args)..., 0};
+  const char* format = text_detail::FindFormat(key, types, sizeof...(Args), integers);
   if (!format) return key;
   return text_detail::FormatText(format, text_detail::Pass(args)...);
 }

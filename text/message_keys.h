@@ -41,6 +41,8 @@ inline constexpr MessageKey kMessageKeys[] = {
     {"STR_UNSUPPORTED_DX_VERSION", kOneReal, "the DirectX version number"},
     {"STR_UNSUPPORTED_VIDEOCARD", kOneText, "the adapter's description"},
     {"STR_DONT_DISPLAY_MSG", kOneText, "the hardware configuration file's name"},
+    {"STR_CANNOT_USE_FOLDER", kOneText, "the system's text for the failure"},
+    {"STR_SHARED_OBJECTS_FAILED", kOneText, "the system's text for the failure"},
 
     {"STR_ZRT_TITLE", kNoArguments, nullptr},
     {"STR_ALREADY_RUNNING", kNoArguments, nullptr},

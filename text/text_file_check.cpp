@@ -172,6 +172,11 @@ class Checker {
                                   "meant literally is written %%)");
         continue;
       }
+      if (conversion.TooWide())
+        Error(number, key, spec + " asks for a width or precision above " +
+                               std::to_string(kLargestFieldCount) +
+                               ", which no text can show: the launcher would show the key's "
+                               "name instead");
       for (unsigned a = 0; a < conversion.argumentCount; ++a, ++used) {
         const ArgType type = conversion.arguments[a];
         if (used >= expected.count) {
@@ -187,9 +192,10 @@ class Checker {
       }
     }
     for (; used < expected.count; ++used)
-      Error(number, key, "the text does not show argument " + std::to_string(used + 1) + ", " +
-                             known.argumentMeaning + " (" + ArgTypeName(expected.types[used]) +
-                             ", " + SuggestedConversion(expected.types[used]) + ")");
+      Warning(number, key, "the text does not show argument " + std::to_string(used + 1) + ", " +
+                               known.argumentMeaning + " (" + ArgTypeName(expected.types[used]) +
+                               ", " + SuggestedConversion(expected.types[used]) +
+                               "); the launcher shows the text without it");
   }
 
   static std::string Count(unsigned count) {

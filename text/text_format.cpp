@@ -7,15 +7,26 @@ namespace {
 bool IsFlag(char c) { return c == '-' || c == '+' || c == ' ' || c == '#' || c == '0'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Reads a width or a precision: digits, or a '*' that takes an integer argument.
-void SkipCount(const char* format, size_t length, size_t& i, Conversion& out) {
+// Reads a width or a precision: digits, kept up to kLargestFieldCount + 1 so that no count
+// overflows, or a '*' that takes an integer argument. True for a '*'.
+bool ReadCount(const char* format, size_t length, size_t& i, Conversion& out, size_t& count) {
   if (i < length && format[i] == '*') {
     out.arguments[out.argumentCount++] = ArgType::Integer;
     ++i;
-    return;
+    return true;
   }
-  while (i < length && IsDigit(format[i])) ++i;
+  for (; i < length && IsDigit(format[i]); ++i) {
+    count = count * 10 + static_cast<size_t>(format[i] - '0');
+    if (count > kLargestFieldCount) count = kLargestFieldCount + 1;
+  }
+  return false;
 }
+
+// Whether a count that a '*' reads from an int fits: a negative width is a left-aligned one
+// of its magnitude, a negative precision counts as none.
+const long long kLargestCount = static_cast<long long>(kLargestFieldCount);
+bool StarWidthFits(long long value) { return value >= -kLargestCount && value <= kLargestCount; }
+bool StarPrecisionFits(long long value) { return value <= kLargestCount; }
 
 enum class LengthModifier { None, Short, Char, Long, Other };
 
@@ -84,10 +95,10 @@ bool NextConversion(const char* format, size_t length, size_t& position, Convers
     return true;
   }
   while (i < length && IsFlag(format[i])) ++i;
-  SkipCount(format, length, i, out);
+  out.starWidth = ReadCount(format, length, i, out, out.width);
   if (i < length && format[i] == '.') {
     ++i;
-    SkipCount(format, length, i, out);
+    out.starPrecision = ReadCount(format, length, i, out, out.precision);
   }
   const LengthModifier modifier = ReadLengthModifier(format, length, i);
   ArgType type = ArgType::Integer;
@@ -101,15 +112,23 @@ bool NextConversion(const char* format, size_t length, size_t& position, Convers
   return true;
 }
 
-bool FormatMatches(const char* format, size_t length, const ArgType* types, size_t count) {
+bool FormatMatches(const char* format, size_t length, const ArgType* types, size_t count,
+                   const long long* integers) {
   size_t position = 0, used = 0;
   Conversion conversion;
   while (NextConversion(format, length, position, conversion)) {
-    if (!conversion.valid) return false;
-    for (unsigned a = 0; a < conversion.argumentCount; ++a, ++used)
-      if (used >= count || conversion.arguments[a] != types[used]) return false;
+    if (!conversion.valid || conversion.TooWide()) return false;
+    if (used + conversion.argumentCount > count) return false;
+    for (unsigned a = 0; a < conversion.argumentCount; ++a)
+      if (conversion.arguments[a] != types[used + a]) return false;
+    if (integers) {
+      size_t star = used;
+      if (conversion.starWidth && !StarWidthFits(integers[star++])) return false;
+      if (conversion.starPrecision && !StarPrecisionFits(integers[star])) return false;
+    }
+    used += conversion.argumentCount;
   }
-  return used == count;
+  return true;  // arguments beyond the last conversion are ignored, as vsprintf ignores them
 }
 
 const char* ArgTypeName(ArgType type) {

@@ -1,9 +1,9 @@
 // textcheck FILE...
 // Checks TEXT resource files of the launcher's resource library as the launcher will read
-// them: malformed lines, missing keys, and texts whose conversions do not take the arguments
-// their key is looked up with. Prints "FILE:LINE: error|warning: KEY: message" for each
-// problem. Exit status 0 only when no file has an error; 1 when one has; 2 for bad usage or an
-// unreadable file.
+// them: malformed lines, missing keys, texts whose conversions do not take the arguments
+// their key is looked up with or ask for a width or precision no text can show. Prints
+// "FILE:LINE: error|warning: KEY: message" for each problem. Exit status 0 only when no file
+// has an error; 1 when one has; 2 for bad usage or an unreadable file.
 #include <cstdio>
 #include <fstream>
 #include <iterator>

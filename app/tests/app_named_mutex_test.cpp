@@ -1,4 +1,5 @@
-// NamedMutex: whether the name already existed, and that closing gives the name back.
+// NamedMutex: whether the name already existed, that closing gives the name back, and that a
+// failed creation is noted with its error.
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -46,11 +47,28 @@ TEST_F(NamedMutexTest, CloseGivesTheNameBackAtOnce) {
   EXPECT_FALSE(later.AlreadyExisted());
 }
 
-TEST_F(NamedMutexTest, AFailedCreationCountsAsFree) {
+TEST_F(NamedMutexTest, AFailedCreationIsNotedAndNeverReadAsTheNameExisting) {
   HANDLE event = CreateEventA(nullptr, TRUE, FALSE, "ZRT_Taken_By_An_Event");
   ASSERT_NE(event, nullptr);
-  NamedMutex clash("ZRT_Taken_By_An_Event");  // the name belongs to another kind of object
-  EXPECT_FALSE(clash.AlreadyExisted());
+  const std::string tooLong(300, 'n');
+  struct Case {
+    const char* name;
+    DWORD error;
+  } cases[] = {
+      {"ZRT_Taken_By_An_Event", ERROR_INVALID_HANDLE},  // the name belongs to an event
+      {tooLong.c_str(), ERROR_FILENAME_EXCED_RANGE},
+  };
+  for (const Case& c : cases) {
+    NamedMutex failed(c.name);
+    EXPECT_FALSE(failed.Created()) << c.error;
+    EXPECT_EQ(failed.CreationError(), c.error);
+    EXPECT_FALSE(failed.AlreadyExisted());
+  }
+  NamedMutex created("ZRT_Launcher");
+  EXPECT_TRUE(created.Created());
+  EXPECT_EQ(created.CreationError(), ERROR_SUCCESS);
+  created.Close();
+  EXPECT_TRUE(created.Created()) << "closing is no failed creation";
   CloseHandle(event);
 }
 

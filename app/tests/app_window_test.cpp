@@ -68,6 +68,58 @@ TEST(MainWnd, IsAHiddenChildThatDeletesItselfWhenItsWindowIsGone) {
   EXPECT_EQ(theApp.m_pMainWnd, nullptr);
 }
 
+// A main window whose creation fails at a chosen step; it counts its lives.
+enum class Refusal { PreCreateWindow, UnknownClass, NcCreate, Create };
+
+int madeRefusedWindows = 0;
+int deletedRefusedWindows = 0;
+
+class RefusedMainWnd : public MainWnd {
+ public:
+  explicit RefusedMainWnd(Refusal refusal) : refusal_(refusal) { ++madeRefusedWindows; }
+  ~RefusedMainWnd() override { ++deletedRefusedWindows; }
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override {
+    if (refusal_ == Refusal::UnknownClass) cs.lpszClass = "NoSuchWindowClass";
+    return refusal_ != Refusal::PreCreateWindow;
+  }
+
+ protected:
+  afx_msg LRESULT OnNcCreate(WPARAM, LPARAM) { return refusal_ == Refusal::NcCreate ? FALSE : TRUE; }
+  afx_msg LRESULT OnCreate(WPARAM, LPARAM) { return refusal_ == Refusal::Create ? -1 : 0; }
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  Refusal refusal_;
+};
+
+BEGIN_MESSAGE_MAP(RefusedMainWnd, MainWnd)
+  ON_MESSAGE(WM_NCCREATE, &RefusedMainWnd::OnNcCreate)
+  ON_MESSAGE(WM_CREATE, &RefusedMainWnd::OnCreate)
+END_MESSAGE_MAP()
+
+TEST(MainWnd, AFailedCreationDeletesTheObjectExactlyOnceAndClearsTheMainWindow) {
+  const struct {
+    Refusal refusal;
+    const char* what;
+  } cases[] = {
+      {Refusal::PreCreateWindow, "PreCreateWindow refuses: no window ever exists"},
+      {Refusal::UnknownClass, "the class is unknown: no window ever exists"},
+      {Refusal::NcCreate, "WM_NCCREATE refuses the window that exists"},
+      {Refusal::Create, "WM_CREATE returns -1"},
+  };
+  for (const auto& c : cases) {
+    const int made = madeRefusedWindows, deleted = deletedRefusedWindows;
+    RefusedMainWnd* window = new RefusedMainWnd(c.refusal);
+    theApp.m_pMainWnd = window;
+    EXPECT_FALSE(CreateHidden(*window)) << c.what;
+    // The object is gone now; the caller only drops its pointer, as the launcher does.
+    EXPECT_EQ(madeRefusedWindows - made, 1) << c.what;
+    EXPECT_EQ(deletedRefusedWindows - deleted, 1) << c.what;
+    EXPECT_EQ(theApp.m_pMainWnd, nullptr) << c.what;
+    theApp.m_pMainWnd = nullptr;
+  }
+}
+
 TEST(PumpPendingMessages, DispatchesWhatWaitsOnceWithoutTheFilterAndReturns) {
   CountingWnd window;
   ASSERT_TRUE(CreateHidden(window));

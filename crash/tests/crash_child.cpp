@@ -2,6 +2,8 @@
 // crashes in the way its command line names. The report goes to "ChildCrash.log" in the
 // current directory; "MainThread.txt" receives the main thread's id in decimal first.
 #include <cstring>
+#include <stdexcept>
+#include <string>
 
 #include "CrashReporter.h"
 
@@ -49,15 +51,24 @@ CRASH_SITE int Recurse(int depth) {
 
 CRASH_SITE void OverflowTheStack() { Recurse(0); }
 
+// A decoder's failure that nothing catches.
+CRASH_SITE void ThrowUncaught() {
+  KEEP_FRAME();
+  std::string text;
+  text.reserve(text.max_size() + 1);  // throws std::length_error
+}
+
 HANDLE startSignal;
+void (*threadCrash)() = WriteAtZero;
 
 unsigned __stdcall CrashOnSignal(void*) {
   WaitForSingleObject(startSignal, INFINITE);
-  WriteAtZero();
+  threadCrash();
   return 0;
 }
 
-void CrashOnThreads(int count) {
+void CrashOnThreads(int count, void (*crash)() = WriteAtZero) {
+  threadCrash = crash;
   startSignal = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   HANDLE threads[2];
   for (int i = 0; i < count; ++i)
@@ -95,6 +106,9 @@ const Scenario scenarios[] = {
     {"overflow", OverflowTheStack},
     {"thread", [] { CrashOnThreads(1); }},
     {"two-threads", [] { CrashOnThreads(2); }},
+    {"throw", ThrowUncaught},
+    {"throw-thread", [] { CrashOnThreads(1, ThrowUncaught); }},
+    {"terminate", [] { std::terminate(); }},
     {"none", [] {}},
 };
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -263,17 +264,25 @@ struct CrashCase {
   const char* scenario;
   DWORD code;
   const char* description;
+  // A fault in the child's own code has its caller there; std::terminate runs in the C++
+  // library, whose frames come first.
+  bool innermostCallerInChild;
 };
 
+const char kUncaughtCxx[] = "Exception error 0xE06D7363";
+
 const CrashCase kCrashCases[] = {
-    {"write", 0xC0000005, "Access Violation: Attempt to write data at 0x00000000"},
-    {"read", 0xC0000005, "Access Violation: Attempt to read data at 0x00000010"},
-    {"illegal", 0xC000001D, "Illegal instruction"},
-    {"divide", 0xC0000094, "Integer Division by zero"},
-    {"raise", 0xE0C0FFEE, "Exception error 0xE0C0FFEE"},
-    {"overflow", 0xC00000FD, "Stack overflow"},
-    {"thread", 0xC0000005, "Access Violation: Attempt to write data at 0x00000000"},
-    {"two-threads", 0xC0000005, "Access Violation: Attempt to write data at 0x00000000"},
+    {"write", 0xC0000005, "Access Violation: Attempt to write data at 0x00000000", true},
+    {"read", 0xC0000005, "Access Violation: Attempt to read data at 0x00000010", true},
+    {"illegal", 0xC000001D, "Illegal instruction", true},
+    {"divide", 0xC0000094, "Integer Division by zero", true},
+    {"raise", 0xE0C0FFEE, "Exception error 0xE0C0FFEE", true},
+    {"overflow", 0xC00000FD, "Stack overflow", true},
+    {"thread", 0xC0000005, "Access Violation: Attempt to write data at 0x00000000", true},
+    {"two-threads", 0xC0000005, "Access Violation: Attempt to write data at 0x00000000", true},
+    {"throw", 0xE06D7363, kUncaughtCxx, false},
+    {"throw-thread", 0xE06D7363, kUncaughtCxx, false},
+    {"terminate", 0xE06D7363, kUncaughtCxx, false},
 };
 
 TEST_F(CrashReportTest, EveryCrashLeavesAWellFormedReportAndItsCodeAsExitCode) {
@@ -300,7 +309,13 @@ TEST_F(CrashReportTest, EveryCrashLeavesAWellFormedReportAndItsCodeAsExitCode) {
     if (std::string(c.scenario) == "overflow") {
       EXPECT_EQ(walk.size(), 50u) << "a chain longer than fifty frames";
     }
-    EXPECT_TRUE(InModule(parsed, 0, walk[0])) << "the innermost caller is in the child";
+    if (c.innermostCallerInChild) {
+      EXPECT_TRUE(InModule(parsed, 0, walk[0])) << "the innermost caller is in the child";
+    } else {
+      EXPECT_TRUE(std::any_of(walk.begin(), walk.end(),
+                              [&](DWORD address) { return InModule(parsed, 0, address); }))
+          << "the walk reaches the child's own code";
+    }
     size_t headers = 0;
     for (size_t at = 0; (at = result.report.find("Crash Report for", at)) != std::string::npos; ++at)
       ++headers;

@@ -109,6 +109,66 @@ TEST(WalkFrameChain, StoresReturnAddressesUntilAZeroFramePointerOrTheCapacity) {
   }
 }
 
+// The reporter's reads of unknown memory rely on the layer's fault handling, which the
+// reporter's own installation sets up; here a null filter does.
+void PrepareFaultHandling() { SetUnhandledExceptionFilter(nullptr); }
+
+TEST(WalkFrameChain, AnUnreadableFrameEndsTheChainAndKeepsWhatWasFound) {
+  PrepareFaultHandling();
+  // The third frame saves an address that is not mapped.
+  std::vector<DWORD> addresses(CrashReporter::kManualWalkDepth, 0);
+  const DWORD unmapped = 0x10;
+  std::vector<DWORD> frames = {0, 0x2000, 0, 0x2001, unmapped, 0x2002};
+  frames[0] = static_cast<DWORD>(reinterpret_cast<uintptr_t>(&frames[2]));
+  frames[2] = static_cast<DWORD>(reinterpret_cast<uintptr_t>(&frames[4]));
+  frames[4] = unmapped;
+  const int count = CrashReporter::WalkFrameChain(
+      addresses.data(), CrashReporter::kManualWalkDepth,
+      static_cast<DWORD>(reinterpret_cast<uintptr_t>(&frames[0])));
+  ASSERT_EQ(count, 3);
+  EXPECT_EQ(addresses[0], 0x2000u);
+  EXPECT_EQ(addresses[2], 0x2002u);
+}
+
+// A return address in this program, just after a call instruction.
+__attribute__((noinline)) DWORD ReturnAddressOfThisCall() {
+  return static_cast<DWORD>(reinterpret_cast<uintptr_t>(__builtin_return_address(0)));
+}
+
+DWORD AddressOf(const DWORD& word) {
+  return static_cast<DWORD>(reinterpret_cast<uintptr_t>(&word));
+}
+
+TEST(FrameChainStart, IsEbpWhenReadableElseTheFirstRecordWhoseCallerIsARecordToo) {
+  PrepareFaultHandling();
+  const DWORD returnAddress = ReturnAddressOfThisCall();
+  // A stack as a system call leaves it in code without frame pointers: at 0 the stack pointer;
+  // a register pushed beside a return address (2, 3), whose "frame" is no record; then the
+  // chain's first record (6, 7) and its caller's (8, 9).
+  std::vector<DWORD> stack(16, 0x11111111);
+  stack[2] = AddressOf(stack[12]);  // climbs, but stack[12] holds no record
+  stack[3] = returnAddress;
+  stack[6] = AddressOf(stack[8]);
+  stack[7] = returnAddress;
+  stack[8] = AddressOf(stack[10]);
+  stack[9] = returnAddress;
+  stack[10] = 0;
+  CONTEXT context = {};
+  context.Esp = AddressOf(stack[0]);
+
+  struct Case { const char* name; DWORD ebp; DWORD start; };
+  const Case cases[] = {
+      {"a readable frame above the stack pointer", AddressOf(stack[8]), AddressOf(stack[8])},
+      {"a system call's argument in ebp", 0xFFFFFFFF, AddressOf(stack[6])},
+      {"a frame pointer below the stack pointer", AddressOf(stack[0]) - 64, AddressOf(stack[6])},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    context.Ebp = c.ebp;
+    EXPECT_EQ(CrashReporter::FrameChainStart(context), c.start);
+  }
+}
+
 TEST(WalkFrameChain, ZeroCapacityReadsNothing) {
   DWORD address = 0;
   EXPECT_EQ(CrashReporter::WalkFrameChain(&address, 0, 0), 0);  // frame pointer 0 is unreadable

@@ -122,7 +122,11 @@ int main(int argc, char** argv) {
   const fs::path folder = fs::temp_directory_path() / "zrt_detection_benchmark";
   fs::remove_all(folder);
   fs::create_directories(folder);
-  fs::copy_file(dist / "HwSurvey.dll", folder / "HwSurvey.dll");
+  // Libraries are looked for beside the program (never in the current directory): the
+  // library under test is copied there.
+  const fs::path programFolder = fs::absolute(argv[0]).parent_path();
+  fs::copy_file(dist / "HwSurvey.dll", programFolder / "HwSurvey.dll",
+                fs::copy_options::overwrite_existing);
   SetCurrentDirectoryA(folder.string().c_str());
   setenv("HWSURVEY_RESULTS", (folder / "results.txt").string().c_str(), 1);
 

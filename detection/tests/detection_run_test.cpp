@@ -24,12 +24,15 @@ class DetectionRunTest : public InterpreterTest {
  protected:
   void SetUp() override {
     InterpreterTest::SetUp();
+    // The library is found in a system library folder: the current directory is never searched.
     fs::copy_file(fs::path(ZRT_DIST_DIR) / "HwSurvey.dll", folder / "HwSurvey.dll");
+    setenv("LD_LIBRARY_PATH", folder.string().c_str(), 1);
     setenv("ZRT_UI_TRANSCRIPT", (folder / "transcript.jsonl").string().c_str(), 1);
     Script("");
   }
   void TearDown() override {
     unsetenv("HWSURVEY_RESULTS");
+    unsetenv("LD_LIBRARY_PATH");
     InterpreterTest::TearDown();
   }
   // The UI reads its script once, at the first box or dialog of the process: a test with

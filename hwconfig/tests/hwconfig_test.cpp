@@ -151,6 +151,50 @@ TEST_F(HardwareConfigTest, AnotherCardOrVersionRebuildsTheFile) {
   }
 }
 
+// A rebuild is made whole as "Hardware.new" and then takes the place of "Hardware.ini"; one
+// left by a run that was ended half way is deleted first, whether this run rebuilds or keeps.
+TEST_F(HardwareConfigTest, ARebuildIsMadeAsideAndAStaleOneIsDeleted) {
+  const struct {
+    const char* name;
+    const char* storedDescription;  // in "Hardware.ini" before the run; null: no file
+    bool kept;
+  } cases[] = {{"first run", nullptr, false},
+               {"another card", "GeForce FX 5900", false},
+               {"the same card", "RADEON 9800 PRO", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    if (c.storedDescription) {
+      Judge();
+      WritePrivateProfileStringA("VIDEO", "Description", c.storedDescription, "Hardware.ini");
+      WritePrivateProfileStringA("VIDEO", "Marker", "old", "Hardware.ini");
+    }
+    WritePrivateProfileStringA("VIDEO", "Marker", "half built", "Hardware.new");
+    Judge();
+    EXPECT_FALSE(std::filesystem::exists("Hardware.new"));
+    EXPECT_EQ(c.kept ? "old" : kAbsent, ReadValue("VIDEO", "Marker"));
+    EXPECT_EQ("1", ReadValue("CONFIG", "Version"));
+    EXPECT_EQ("0", ReadValue("CAPS", "SquareOnlyTextures"));
+    TearDown();
+  }
+}
+
+// Tick and Yes in this run's dialog go into a rebuilt file too, where a kept file would have
+// them; a choice only read from the old file does not (AnotherCardOrVersionRebuildsTheFile).
+// The unattended UI reads its script once per process: the only dialog of these tests.
+TEST_F(HardwareConfigTest, ARebuildKeepsTheChoiceMadeInThisRunsDialog) {
+  std::ofstream(folder / "script.txt") << "click 1002\nOK\nclick 1\n";
+  setenv("ZRT_UI_SCRIPT", (folder / "script.txt").string().c_str(), 1);
+  Judge();
+  WritePrivateProfileStringA("VIDEO", "Description", "GeForce FX 5900", "Hardware.ini");
+  LauncherInterpreter judge("ZRTLauncher -fail");  // "-fail": a problem, so the dialog
+  judge.Interpret(results);
+  unsetenv("ZRT_UI_SCRIPT");
+  EXPECT_TRUE(judge.DontDisplayErrors());
+  EXPECT_EQ("RADEON 9800 PRO", ReadValue("VIDEO", "Description"));
+  EXPECT_EQ(0u, FileText().find("[CONFIG]\r\nVersion=1\r\nDontDisplayErrors=1\r\n[VIDEO]\r\n"));
+}
+
 TEST_F(HardwareConfigTest, NothingUsableGivesEmptyLists) {
   for (const char* pair : {"checkdevicetype/1/23/23", "checkdevicetype/1/22/21"}) {
     results.Set(AdapterKey(0, pair), false);

@@ -1,5 +1,6 @@
 #include "ResultsFile.h"
 
+#include <cstring>
 #include <fstream>
 #include <string_view>
 
@@ -49,6 +50,28 @@ bool ParseDirective(const std::string& line, FaultPlan& faults, std::string& pro
   return false;
 }
 
+// Finds the ends of lines ending with LF, CR LF or a lone CR, with memchr alone: the next LF
+// is kept between calls, so that a file of lone CRs is still scanned once.
+class LineEnds {
+ public:
+  explicit LineEnds(std::string_view text) : text_(text), nextLf_(Find('\n', 0, text.size())) {}
+  // The end of the line that starts at 'start', and where the next line starts.
+  size_t End(size_t start, size_t& next) {
+    if (nextLf_ < start) nextLf_ = Find('\n', start, text_.size());
+    const size_t end = Find('\r', start, nextLf_);
+    next = end + (end + 1 < text_.size() && text_[end] == '\r' && text_[end + 1] == '\n' ? 2 : 1);
+    return end;
+  }
+
+ private:
+  size_t Find(char c, size_t from, size_t to) const {
+    const void* hit = std::memchr(text_.data() + from, c, to - from);
+    return hit ? static_cast<const char*>(hit) - text_.data() : to;
+  }
+  std::string_view text_;
+  size_t nextLf_;
+};
+
 }  // namespace
 
 bool IsInjectableOperation(const std::string& operation) {
@@ -61,14 +84,15 @@ bool IsInjectableOperation(const std::string& operation) {
 bool ParseResults(const std::string& text, ResultSet& results, FaultPlan& faults,
                   std::string& error) {
   // Lines are taken as views into the text: a results file may list tens of thousands of
-  // display modes, and only the values are copied.
+  // display modes, and only the values are copied. A line ends with LF, CR LF or a lone CR.
   const std::string_view all(text);
+  LineEnds lineEnds(all);
   size_t start = 0;
   for (int number = 1; start < all.size(); ++number) {
-    size_t end = all.find('\n', start);
-    if (end == std::string_view::npos) end = all.size();
+    size_t next = 0;
+    const size_t end = lineEnds.End(start, next);
     const std::string_view trimmed = TrimView(all.substr(start, end - start));
-    start = end + 1;
+    start = next;
     if (trimmed.empty() || trimmed[0] == '#') continue;
     std::string problem;
     if (trimmed[0] == '!') {

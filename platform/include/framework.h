@@ -213,6 +213,11 @@ class CRect : public RECT {
 // SubclassWindow). After WM_NCDESTROY the object is detached and PostNcDestroy is called,
 // which does nothing by default (a class that allocates its objects with new deletes itself
 // there). When the application's main window is destroyed, the framework clears m_pMainWnd.
+// A failed CreateEx ends in PostNcDestroy exactly once too: through WM_NCDESTROY when the
+// window had come to exist, else directly; so the caller of a failed CreateEx never deletes a
+// self-deleting object. Before PostNcDestroy the framework forgets the object (handle map,
+// m_pMainWnd); the base PostNcDestroy uses nothing of it, so an override may delete the object
+// and then call the base.
 
 class CWinThread;
 class CWinApp;
@@ -593,10 +598,11 @@ class CEdit : public CWnd {
 // Unattended mode: nothing is shown; the dialog takes the script's lines in order, each acted
 // on as the user's action: "click <id>" clicks the control (a check box toggles), "escape"
 // presses Escape, "close" the close box. A box that the dialog opens takes its own line. No
-// line left (or a line that does not fit) ends the dialog as Escape does, unscripted. With
-// ZRT_UI_SCRIPT=- the dialog is printed to standard error (each control's id and text) and
-// its actions are read from standard input. When the
-// dialog ends, ZRT_UI_TRANSCRIPT receives
+// line left (or a script file's line that does not fit) ends the dialog as Escape does,
+// unscripted. With ZRT_UI_SCRIPT=- the dialog is printed to standard error (each control's id
+// and text, a check box with its state; again after anything changed it) and its actions are
+// read from standard input; a line that does not fit is answered with the actions that do,
+// and read again. When the dialog ends, ZRT_UI_TRANSCRIPT receives
 //   {"event":"dialog","template":<id>,"caption":..,"controls":{"<id>":"<text>",..},
 //    "width":..,"height":..,"answer":"IDOK"|"IDCANCEL","dontDisplay":0|1,"scripted":..}
 // with the texts and window size at the end, and as dontDisplay the value that the dialog's

@@ -122,6 +122,10 @@ void SetLastError(DWORD error);
 // 255-byte file-name limit fails with ERROR_FILENAME_EXCED_RANGE. Opening a name that nobody
 // holds fails with ERROR_FILE_NOT_FOUND. Only the creator of a new mutex gets the initial
 // ownership; ReleaseMutex by a thread that does not own it fails with ERROR_NOT_OWNER.
+// The namespace folder, whichever names it, must be a real folder of the user's own: one that
+// others may enter is made private (0700); a symbolic link, another user's folder or one that
+// cannot be made fails every named create and open with a layer error (bit 29 set, so no
+// system code) whose FormatMessageA text names the folder and the reason.
 
 struct SECURITY_ATTRIBUTES {
   DWORD nLength;
@@ -266,7 +270,8 @@ LPSTR GetCommandLineA();
 // Libraries and modules.
 //
 // LoadLibraryA looks in the executable's folder first, then the system's library folders, and
-// the current directory last, so that a library planted in a working folder never wins. A
+// never in the current directory, so that a library planted in a working folder is never
+// loaded. A
 // library is an ELF shared object under its Windows file name ("HwSurvey.dll"). A module that
 // exports a resource directory (resource_directory.h) is registered for the framework's
 // resource search (AfxFindResourceHandle) while it is loaded, as a resource-only DLL is by the
@@ -361,6 +366,17 @@ BOOL FlushFileBuffers(HANDLE file);
 DWORD GetFileSize(HANDLE file, LPDWORD fileSizeHigh);
 BOOL DeleteFileA(LPCSTR fileName);
 
+// MoveFileExA renames a file (or folder) in one step, so that a reader of the new name sees the
+// old file or the moved one, never neither. With MOVEFILE_REPLACE_EXISTING an existing file of
+// the new name is replaced (a folder is not: ERROR_ACCESS_DENIED); without it an existing name
+// gives ERROR_ALREADY_EXISTS. MOVEFILE_WRITE_THROUGH returns only once the move is on disk. Only
+// moves within one file system (no MOVEFILE_COPY_ALLOWED: ERROR_NOT_SAME_DEVICE); other flags
+// give ERROR_INVALID_PARAMETER. Sharing marks of open handles are not checked.
+#define MOVEFILE_REPLACE_EXISTING 0x00000001ul
+#define MOVEFILE_WRITE_THROUGH 0x00000008ul
+#define ERROR_NOT_SAME_DEVICE 17ul
+BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags);
+
 // ---------------------------------------------------------------------------------------------
 // Initialisation ("profile") files, with the semantics of the Windows functions: sections and
 // keys match case-insensitively, blanks around names and values are trimmed, a new key goes at
@@ -380,8 +396,11 @@ BOOL DeleteFileA(LPCSTR fileName);
 // neither a section nor a key=value line are kept by writes and never match. The first of
 // several sections of one name is the one read and written. GetPrivateProfileIntA reads a
 // decimal number (or hexadecimal after "0x") with an optional sign up to the first other
-// character, so "abc" gives 0 and, as documented, a value below zero gives 0; a missing key or
-// an empty value gives the default.
+// character, so "abc" gives 0; the number is taken modulo 2^32 and a minus sign negates it in
+// 32 bits ("-1" gives 4294967295, as Windows does, not the 0 its documentation promises); a
+// missing key or an empty value gives the default, a negative one as its 32-bit pattern. A
+// write also removes temporary files that a killed writer of the same file left, at the
+// first write of that file in a process. Time and memory are proportional to the file.
 //
 // Writing: a null key deletes the section (every part of that name), a null value the key; a
 // value replaced keeps its line and its key's spelling. Line breaks inside a written name or
@@ -591,10 +610,20 @@ typedef void(CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 #define VK_TAB 0x09
 #define VK_SPACE 0x20
 #define VK_SHIFT 0x10
+#define VK_CONTROL 0x11
+#define VK_PRIOR 0x21
+#define VK_NEXT 0x22
+#define VK_END 0x23
+#define VK_HOME 0x24
+#define VK_LEFT 0x25
+#define VK_UP 0x26
+#define VK_RIGHT 0x27
+#define VK_DOWN 0x28
+#define VK_INSERT 0x2D
 
 typedef short SHORT;
 // The high bit (a negative result) is set while the key is down, as of the last key event
-// that reached the program's windows. VK_SHIFT only.
+// that reached the program's windows. VK_SHIFT and VK_CONTROL only.
 SHORT GetKeyState(int virtualKey);
 
 #define ERROR_INVALID_THREAD_ID 1444ul
@@ -741,6 +770,11 @@ HWND SetActiveWindow(HWND window);
 HWND GetActiveWindow();
 HWND SetFocus(HWND window);
 HWND GetFocus();
+// Mouse capture: while a window has it, every mouse message of the application's windows
+// goes to that window, in its client coordinates.
+HWND SetCapture(HWND window);
+BOOL ReleaseCapture();
+HWND GetCapture();
 
 // Dialog messages: IsDialogMessageA takes the keyboard messages meant for the dialog (Tab,
 // Return, Escape) and dispatches every other message of the dialog or its controls; it
@@ -1039,6 +1073,7 @@ HINSTANCE ShellExecuteA(HWND window, LPCSTR verb, LPCSTR file, LPCSTR parameters
 #define BM_GETCHECK 0x00F0
 #define BM_SETCHECK 0x00F1
 #define BM_CLICK 0x00F5
+#define BM_SETSTYLE 0x00F4
 #define BST_UNCHECKED 0
 #define BST_CHECKED 1
 #define ES_LEFT 0x0000ul
@@ -1062,6 +1097,18 @@ HINSTANCE ShellExecuteA(HWND window, LPCSTR verb, LPCSTR file, LPCSTR parameters
 #define DS_SETFONT 0x0040ul
 #define DS_MODALFRAME 0x0080ul
 #define DM_GETDEFID (WM_USER + 0)
+#define DM_SETDEFID (WM_USER + 1)
+#define DC_HASDEFID 0x534B
+#define WM_GETDLGCODE 0x0087
+#define DLGC_WANTARROWS 0x0001
+#define DLGC_HASSETSEL 0x0008
+#define DLGC_DEFPUSHBUTTON 0x0010
+#define DLGC_UNDEFPUSHBUTTON 0x0020
+#define DLGC_BUTTON 0x2000
+#define EM_GETSEL 0x00B0
+#define EM_SETSEL 0x00B1
+#define WM_COPY 0x0301
+#define WM_LBUTTONDBLCLK 0x0203
 #define WM_MOUSEWHEEL 0x020A
 #define WM_VSCROLL 0x0115
 #define SB_LINEUP 0
@@ -1082,7 +1129,12 @@ UINT IsDlgButtonChecked(HWND dialog, int id);
 // with an EXCEPTION_RECORD and a 32-bit CONTEXT taken from the signal's machine context. An
 // access violation carries two information words: 1 for a write (0 for a read, 8 for an
 // instruction fetch) and the address. A SIGSEGV close to the stack pointer is reported as
-// EXCEPTION_STACK_OVERFLOW. The filter runs on the faulting thread, on an alternate signal
+// EXCEPTION_STACK_OVERFLOW. One of these signals sent by another process (kill, sigqueue)
+// names no faulting access: it carries no information words, with the code a parent reads when
+// the signal kills a process (SIGSEGV and SIGBUS 0xC0000005, SIGILL 0xC000001D, SIGFPE
+// 0xC0000094). Once a filter is installed, std::terminate (a C++ exception that no handler
+// takes) raises the noncontinuable software exception 0xE06D7363 on its thread, as the
+// platform's compiler does, instead of aborting. The filter runs on the faulting thread, on an alternate signal
 // stack (so a stack overflow is caught too; the main thread and threads started through the
 // layer have one), in signal context: it must allocate nothing and take no lock that the
 // faulting code might hold. Its result: EXCEPTION_EXECUTE_HANDLER ends the process with the
@@ -1184,9 +1236,12 @@ void RaiseException(DWORD code, DWORD flags, DWORD argumentCount, const ULONG_PT
 BOOL ZrtTryExcept(void (*procedure)(void* context), void* context, DWORD* exceptionCode);
 
 // Module snapshots, from the process's own mappings (/proc/<pid>/maps): one entry per mapped
-// file that has executable code, the executable first, then in address order. modBaseSize
-// spans the file's contiguous mappings. szExePath is a Windows path ('\' separated, cut at
-// MAX_PATH - 1 characters), szModule its last component (cut at 255). hModule is null: the
+// file that has executable code, the executable first, then in address order, and the
+// kernel's virtual shared object (system calls run through it) as "linux-gate.so.1", its
+// name in its own dynamic section. modBaseSize spans the file's contiguous mappings.
+// szExePath is a Windows path ('\' separated); one longer than MAX_PATH - 1 characters keeps
+// its start and its whole last component around "...", so a cut is always visible. szModule
+// is its last component (cut at 255). hModule is null: the
 // layer's module records are not addresses. Snapshots need no heap and take no lock, so a
 // filter may use them; at most a few may be open at once (ERROR_NOT_ENOUGH_MEMORY beyond).
 

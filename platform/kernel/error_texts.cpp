@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "named_objects.h"
 #include "win32.h"
 
 namespace {
@@ -80,6 +81,15 @@ const char* SystemTextOf(DWORD code) {
   return nullptr;
 }
 
+// The layer's own errors, which the system has no text for: composed from what failed, so
+// that the text says which folder and why. Never holds inserts.
+bool LayerText(DWORD code, std::string& text) {
+  if (code != zrt::kErrorObjectFolderRefused) return false;
+  text = zrt::ObjectFolderRefusal();
+  if (text.empty()) text = "The folder for named objects cannot be used.";
+  return true;
+}
+
 // The texts are English: the neutral language, the user's and system's defaults and every
 // English sublanguage find them.
 bool LanguageAvailable(DWORD languageId) {
@@ -122,7 +132,9 @@ DWORD FormatMessageA(DWORD flags, LPCVOID, DWORD messageId, DWORD languageId, LP
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  const char* text = SystemTextOf(messageId);
+  std::string message;
+  const bool composed = LayerText(messageId, message);
+  const char* text = composed ? message.c_str() : SystemTextOf(messageId);
   if (!text) {
     SetLastError(ERROR_MR_MID_NOT_FOUND);
     return 0;
@@ -131,10 +143,9 @@ DWORD FormatMessageA(DWORD flags, LPCVOID, DWORD messageId, DWORD languageId, LP
     SetLastError(ERROR_RESOURCE_LANG_NOT_FOUND);
     return 0;
   }
-  std::string message;
-  if (flags & FORMAT_MESSAGE_IGNORE_INSERTS)
+  if (!composed && (flags & FORMAT_MESSAGE_IGNORE_INSERTS))
     message = text;
-  else if (!ExpandInserts(text, arguments, message)) {
+  else if (!composed && !ExpandInserts(text, arguments, message)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }

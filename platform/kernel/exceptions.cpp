@@ -11,6 +11,7 @@
 #include <csetjmp>
 #include <csignal>
 #include <cstring>
+#include <exception>
 #include <sys/mman.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -28,6 +29,8 @@ constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE};
 constexpr int kPageFaultTrap = 14;
 constexpr uint32_t kPageFaultWrite = 0x2, kPageFaultFetch = 0x10;
 constexpr DWORD kNoncontinuableException = 0xC0000025;
+// The code of a C++ exception that no handler takes, as the platform's compiler raises it.
+constexpr DWORD kCxxException = 0xE06D7363;
 // A filter that has not ended the process by then is stuck (a lock or the heap held by the
 // faulting code): the process ends with the exception code all the same.
 constexpr unsigned kFilterDeadlineSeconds = 10;
@@ -201,9 +204,27 @@ void FillSegmentationFault(const siginfo_t* info, const CONTEXT& context, uint32
   if (distance <= kStackOverflowReach) record.ExceptionCode = EXCEPTION_STACK_OVERFLOW;
 }
 
+// kill, sigqueue, tgkill and the like give si_code <= 0: the signal names no faulting access,
+// and its trap number and si_addr (which then holds the sender's pid) describe nothing.
+bool SentByAProcess(const siginfo_t* info) { return info->si_code <= 0; }
+
+// The code a parent reads when such a signal kills a process without a filter (processes.cpp),
+// and no information words: there is no faulting address to report.
+DWORD CodeOfSentSignal(int signal) {
+  switch (signal) {
+    case SIGILL: return EXCEPTION_ILLEGAL_INSTRUCTION;
+    case SIGFPE: return EXCEPTION_INT_DIVIDE_BY_ZERO;
+    default: return EXCEPTION_ACCESS_VIOLATION;  // SIGSEGV, SIGBUS
+  }
+}
+
 void FillRecord(int signal, const siginfo_t* info, const ucontext_t* uc, const CONTEXT& context,
                 EXCEPTION_RECORD& record) {
   record.ExceptionAddress = reinterpret_cast<LPVOID>(static_cast<uintptr_t>(context.Eip));
+  if (SentByAProcess(info)) {
+    record.ExceptionCode = CodeOfSentSignal(signal);
+    return;
+  }
   const greg_t* r = uc->uc_mcontext.gregs;
   switch (signal) {
     case SIGSEGV:
@@ -238,6 +259,15 @@ void OnFaultSignal(int signal, siginfo_t* info, void* machineContext) {
   errno = savedErrno;
 }
 
+// An exception that no handler takes (or any other call of std::terminate) reaches the filter
+// as the platform's C++ exception, on the thread that threw it, instead of ending the process
+// by abort. The throw site's frames are still on the stack: the unwinder calls std::terminate
+// before it unwinds anything.
+[[noreturn]] void RaiseUncaughtCxxException() {
+  RaiseException(kCxxException, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+  EndWithCode(kCxxException);  // not reached: a noncontinuable exception never comes back
+}
+
 }  // namespace
 
 void PrepareThreadForExceptions() {
@@ -265,6 +295,7 @@ LPTOP_LEVEL_EXCEPTION_FILTER SetUnhandledExceptionFilter(LPTOP_LEVEL_EXCEPTION_F
   if (!zrt::handlersInstalled.load()) {
     zrt::PrepareThreadForExceptions();
     zrt::InstallSignalHandlers();
+    std::set_terminate(zrt::RaiseUncaughtCxxException);
   }
   return zrt::unhandledFilter.exchange(filter);
 }

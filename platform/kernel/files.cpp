@@ -146,6 +146,31 @@ int OpenWithDisposition(const std::string& path, int flags, DWORD disposition, b
   }
 }
 
+// Only regular files are files here. A FIFO, a device or a socket would block an open or a
+// read until some other program acts, or act on hardware; Windows has none of them in its file
+// system. Such a name is refused as access denied: it exists (so "not found" would be wrong,
+// and CREATE_NEW still reports it as existing), but it cannot be opened as a file, as a folder
+// cannot.
+bool IsOtherThanFile(mode_t mode) { return !S_ISREG(mode) && !S_ISDIR(mode); }
+
+// Refuses a name that is there and is no regular file or folder, before opening anything.
+bool NamesSpecialFile(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && IsOtherThanFile(info.st_mode);
+}
+
+// The opened descriptor is no regular file: a folder, or a name replaced between the check
+// and the open, whose open O_NONBLOCK kept from waiting.
+bool OpenedOtherThanFile(int fd) {
+  struct stat info;
+  return fstat(fd, &info) != 0 || !S_ISREG(info.st_mode);
+}
+
+bool ClearNonBlocking(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  return flags != -1 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
 // A descriptor open for reading on the same file, which the locks need. A file that its user
 // may write but not read gets none, and its write-only opens are then not marked.
 int LockDescriptor(int fd, DWORD access) {
@@ -167,14 +192,20 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
     return INVALID_HANDLE_VALUE;
   }
   const std::string path = ToPosixPath(fileName);
-  bool existed = false;
-  const int fd = OpenWithDisposition(path, OpenFlags(desiredAccess), creationDisposition, existed);
-  if (fd < 0) {
-    SetLastError(ErrorForPath(errno, path));
+  if (creationDisposition != CREATE_NEW && NamesSpecialFile(path)) {
+    SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
   }
-  struct stat info;
-  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {  // folders are not opened as files
+  bool existed = false;
+  // Non-blocking and without a controlling terminal, in case the name changed since the check.
+  const int fd = OpenWithDisposition(path, OpenFlags(desiredAccess) | O_NONBLOCK | O_NOCTTY,
+                                     creationDisposition, existed);
+  if (fd < 0) {
+    // ENXIO: a FIFO without a reader, opened for writing, or a socket.
+    SetLastError(errno == ENXIO ? ERROR_ACCESS_DENIED : ErrorForPath(errno, path));
+    return INVALID_HANDLE_VALUE;
+  }
+  if (OpenedOtherThanFile(fd) || !ClearNonBlocking(fd)) {  // folders are not opened as files
     close(fd);
     SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;

@@ -31,8 +31,9 @@ class ExecutablePath {
   const char* Get() {
     int expected = kEmpty;
     if (state_.compare_exchange_strong(expected, kFilling)) {
-      const ssize_t length = readlink("/proc/self/exe", path_, sizeof path_ - 1);
-      path_[length > 0 ? length : 0] = '\0';
+      // A path that fills the buffer may have been cut: no path is better than a wrong one.
+      const ssize_t length = readlink("/proc/self/exe", path_, sizeof path_);
+      path_[length > 0 && static_cast<size_t>(length) < sizeof path_ ? length : 0] = '\0';
       state_.store(kReady);
     }
     while (state_.load() != kReady) sched_yield();  // another thread is filling it: microseconds
@@ -226,7 +227,7 @@ HMODULE ModuleRegistry::NextResourceModule(HMODULE previous) {
 }
 
 // The system's own library folders, as the dynamic loader knows them. Relative entries of
-// LD_LIBRARY_PATH are left out: the current directory comes last and only once.
+// LD_LIBRARY_PATH are left out: they would name folders below the current directory.
 std::vector<std::string> SystemLibraryFolders() {
   std::vector<std::string> folders;
   if (const char* list = std::getenv("LD_LIBRARY_PATH")) {
@@ -250,14 +251,19 @@ std::string CurrentDirectory() {
   return getcwd(folder, sizeof folder) ? folder : ".";
 }
 
-// Where LoadLibraryA looks for a file name, in order.
+// Where LoadLibraryA looks for a file name, in order: the executable's folder and the
+// system's folders, never the current directory, where anyone who can leave a file in the
+// folder the program was started from could plant a library. A name with a folder in it is
+// taken as it is.
 std::vector<std::string> SearchCandidates(const std::string& name) {
   if (name.find('/') != std::string::npos)
     return {name[0] == '/' ? name : Join(CurrentDirectory(), name)};
-  std::vector<std::string> candidates{Join(DirectoryOf(executablePath.Get()), name)};
+  std::vector<std::string> candidates;
+  const std::string executable = executablePath.Get();
+  if (executable.find('/') != std::string::npos)  // unknown (too long): no folder to search
+    candidates.push_back(Join(DirectoryOf(executable), name));
   for (const std::string& folder : SystemLibraryFolders())
     candidates.push_back(Join(folder, name));
-  candidates.push_back(Join(CurrentDirectory(), name));
   return candidates;
 }
 
@@ -311,6 +317,11 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) {
   const size_t length = std::strlen(path);
   if (!fileName || size == 0) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  if (length == 0) {  // the executable's path was longer than the system hands out
+    fileName[0] = '\0';
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return 0;
   }
   const size_t copied = std::min<size_t>(length, size - 1);

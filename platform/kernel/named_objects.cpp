@@ -13,29 +13,76 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace zrt {
 namespace {
 
 constexpr size_t kMaxEncodedName = 255;  // the system's file-name limit
 
-bool MakePrivateFolder(const std::string& folder) {
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    SetLastError(ErrorFromErrno(errno));
-    return false;
-  }
-  return true;
+// The text of the last refusal, under its lock. Made on first use: objects are created during
+// static construction (the launcher's single-instance mutex), before this file's own statics.
+struct Refusal {
+  std::mutex lock;
+  std::string text;
+};
+
+Refusal& LastRefusal() {
+  static Refusal* refusal = new Refusal;  // never destroyed: static destructors may still ask
+  return *refusal;
 }
 
-// A shared folder under /tmp must be a real directory of ours that nobody else can enter,
-// else another user could read or plant objects.
-bool IsOwnPrivateFolder(const std::string& folder) {
-  struct stat info;
-  if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
-      (info.st_mode & 077) != 0) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return false;
+// Notes why the folder cannot be used, for FormatMessageA, and fails with the layer's error.
+bool Refuse(const std::string& folder, const std::string& reason) {
+  {
+    Refusal& refusal = LastRefusal();
+    std::lock_guard<std::mutex> guard(refusal.lock);
+    refusal.text = "The folder for named objects \"" + folder + "\" cannot be used: " + reason + ".";
   }
+  SetLastError(kErrorObjectFolderRefused);
+  return false;
+}
+
+std::string SystemReason(int error) { return std::strerror(error); }
+
+class FolderDescriptor {
+ public:
+  explicit FolderDescriptor(const std::string& folder)
+      : fd_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) {}
+  ~FolderDescriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FolderDescriptor(const FolderDescriptor&) = delete;
+  FolderDescriptor& operator=(const FolderDescriptor&) = delete;
+  int Get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// The folder must be a real folder of ours that nobody else can enter, else another user
+// could read, hold or plant objects. One of ours that others may enter (left so by a umask
+// or by hand) is made private again; the checks go through one descriptor, so the folder
+// cannot be swapped between them.
+bool IsUsableFolder(const std::string& folder) {
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    return Refuse(folder, "it cannot be created (" + SystemReason(errno) + ")");
+  FolderDescriptor descriptor(folder);
+  if (descriptor.Get() < 0) {
+    const int error = errno;
+    struct stat link;
+    if (lstat(folder.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+      return Refuse(folder, "it is a symbolic link");
+    if (error == ENOTDIR) return Refuse(folder, "it is not a folder");
+    return Refuse(folder, "it cannot be opened (" + SystemReason(error) + ")");
+  }
+  struct stat info;
+  if (fstat(descriptor.Get(), &info) != 0)
+    return Refuse(folder, "it cannot be examined (" + SystemReason(errno) + ")");
+  if (info.st_uid != geteuid()) return Refuse(folder, "it belongs to another user");
+  if ((info.st_mode & 077) != 0 && fchmod(descriptor.Get(), 0700) != 0)
+    return Refuse(folder, "others may enter it, and it cannot be made private (" +
+                              SystemReason(errno) + ")");
   return true;
 }
 
@@ -149,6 +196,13 @@ std::unique_ptr<SyncStateHolder> OpenNamed(const std::string& folder, const std:
     SetLastError(ErrorFromErrno(errno));
     return nullptr;
   }
+  // A file planted by another user while the folder was open to others is never used.
+  struct stat info;
+  if (fstat(fd, &info) != 0 || info.st_uid != geteuid()) {
+    close(fd);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
   SyncState* state = nullptr;
   const bool unheld = LockFirstByte(fd, F_WRLCK, false);
   if (unheld && !mayCreate) {  // a leftover of holders that are gone
@@ -197,16 +251,20 @@ __attribute__((constructor(101))) void MakeChosenFolderAbsolute() {
 }  // namespace
 
 std::string NamespaceFolder() {
-  if (const char* chosen = getenv("ZRT_OBJECTS_DIR"); chosen && *chosen) {
-    const std::string folder = ToPosixPath(chosen);
-    return MakePrivateFolder(folder) ? folder : std::string();
-  }
-  if (const char* runtime = getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
-    const std::string folder = std::string(runtime) + "/zerith-objects";
-    return MakePrivateFolder(folder) && IsOwnPrivateFolder(folder) ? folder : std::string();
-  }
-  const std::string folder = "/tmp/zerith-objects-" + std::to_string(geteuid());
-  return MakePrivateFolder(folder) && IsOwnPrivateFolder(folder) ? folder : std::string();
+  std::string folder;
+  if (const char* chosen = getenv("ZRT_OBJECTS_DIR"); chosen && *chosen)
+    folder = ToPosixPath(chosen);
+  else if (const char* runtime = getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
+    folder = std::string(runtime) + "/zerith-objects";
+  else
+    folder = "/tmp/zerith-objects-" + std::to_string(geteuid());
+  return IsUsableFolder(folder) ? folder : std::string();
+}
+
+std::string ObjectFolderRefusal() {
+  Refusal& refusal = LastRefusal();
+  std::lock_guard<std::mutex> guard(refusal.lock);
+  return refusal.text;
 }
 
 std::string EncodeObjectName(const std::string& name) {

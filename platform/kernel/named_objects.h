@@ -13,9 +13,20 @@
 namespace zrt {
 
 // The folder: ZRT_OBJECTS_DIR, else $XDG_RUNTIME_DIR/zerith-objects, else
-// /tmp/zerith-objects-<uid>; created 0700 when missing. Empty (with the Win32 error set)
-// when it cannot be made or is not safely the user's own.
+// /tmp/zerith-objects-<uid>; created 0700 when missing. Whichever it is, it must be a real
+// folder (no symbolic link) of this user: one of ours that others may enter is made private
+// again. Empty when it cannot be made or used; the Win32 error is then
+// kErrorObjectFolderRefused, whose system text (ObjectFolderRefusal) names the folder and the
+// reason.
 std::string NamespaceFolder();
+
+// The error of a refused namespace folder. Bit 29 marks an error code that is not the
+// system's own (no Windows code has it), so it never stands for another failure.
+constexpr unsigned long kErrorObjectFolderRefused = 0x20000000ul | 0x5A01;
+
+// The text of the last refusal ("The folder for shared objects \"...\" ...: reason."), empty
+// when no folder has been refused in this process.
+std::string ObjectFolderRefusal();
 
 // The file name for an object name: letters, digits, '_' and '-' stay; every other byte
 // becomes %XX, so no name can reach outside the folder. Empty when the result is too long.

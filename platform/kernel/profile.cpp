@@ -8,8 +8,16 @@
 // (ext4 does so for a file replaced by rename), so a power failure leaves the old or the new
 // file rather than an empty one.
 // Writers of the layer's processes take turns through a lock on the folder, so that no edit is
-// lost between two of them.
+// lost between two of them. A writer that died between creating its temporary file and the
+// rename leaves that file behind; the first write of the same file by a later process removes
+// it.
+//
+// The file is read whole and kept as one text; lookups and edits are single passes over it
+// (profile_document.h), so a call costs time and memory in proportion to the file. A file too
+// large for memory fails the call with ERROR_NOT_ENOUGH_MEMORY rather than throwing.
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,7 +29,12 @@
 #include <cstdio>  // rename
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <new>
+#include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "paths.h"
 #include "profile_document.h"
@@ -60,7 +73,17 @@ bool ReadWholeFile(const std::string& path, std::string& text, DWORD& error) {
     error = ErrorFromErrno(errno);
     return false;
   }
-  char chunk[8192];
+  // Read into a buffer of the file's size, so that a large file is not copied as it grows.
+  struct stat info;
+  if (fstat(fd, &info) == 0 && info.st_size > 0) {
+    if (static_cast<unsigned long long>(info.st_size) >= text.max_size()) {
+      close(fd);
+      error = ERROR_NOT_ENOUGH_MEMORY;
+      return false;
+    }
+    text.reserve(static_cast<size_t>(info.st_size));
+  }
+  char chunk[65536];
   ssize_t n;
   while ((n = read(fd, chunk, sizeof chunk)) != 0) {
     if (n < 0 && errno == EINTR) continue;
@@ -84,6 +107,50 @@ bool WriteAll(int fd, const std::string& text) {
     done += static_cast<size_t>(n);
   }
   return true;
+}
+
+// The process id in a temporary file name ".BASE.<pid>.<n>.tmp" of this file, or 0 when the
+// name is not one.
+pid_t WriterOfTemporary(std::string_view name, std::string_view base) {
+  const std::string_view suffix = ".tmp";
+  if (name.size() < base.size() + 2 + suffix.size() || name[0] != '.' ||
+      name.substr(1, base.size()) != base || name[base.size() + 1] != '.' ||
+      name.substr(name.size() - suffix.size()) != suffix)
+    return 0;
+  const std::string_view numbers =
+      name.substr(base.size() + 2, name.size() - base.size() - 2 - suffix.size());
+  const size_t dot = numbers.find('.');
+  if (dot == std::string_view::npos || dot == 0 || dot + 1 == numbers.size() ||
+      numbers.find_first_not_of("0123456789.") != std::string_view::npos ||
+      numbers.find('.', dot + 1) != std::string_view::npos || dot > 9)
+    return 0;
+  pid_t pid = 0;
+  for (size_t i = 0; i < dot; ++i) pid = pid * 10 + (numbers[i] - '0');
+  return pid;
+}
+
+// Removes the temporary files of this file whose writer no longer runs, at the first write of
+// the file in this process: a folder listing at every write would cost a rebuild of
+// "Hardware.ini" a tenth of its time, and a writer dies only with its process. Called under
+// the folder's writer lock, which the writer of a temporary file holds as long as that file
+// lives, so the one of a living writer is never seen half made; the process check keeps the
+// files of a writer that runs without the lock (a file system without flock).
+void RemoveTemporariesOfDeadWriters(const std::string& folder, const std::string& base) {
+  static std::mutex sweptLock;
+  static std::set<std::string> swept;
+  {
+    const std::lock_guard<std::mutex> hold(sweptLock);
+    if (!swept.insert(folder + "/" + base).second) return;
+  }
+  DIR* entries = opendir(folder.c_str());
+  if (!entries) return;
+  std::vector<std::string> stale;
+  while (const dirent* entry = readdir(entries)) {
+    const pid_t writer = WriterOfTemporary(entry->d_name, base);
+    if (writer > 0 && kill(writer, 0) != 0 && errno == ESRCH) stale.push_back(entry->d_name);
+  }
+  closedir(entries);
+  for (const std::string& name : stale) unlink((folder + "/" + name).c_str());
 }
 
 // Replaces the file's content at once through a temporary file beside it. A new file gets the
@@ -152,26 +219,36 @@ DWORD CopyValue(const std::string& value, LPSTR returned, DWORD size) {
   return static_cast<DWORD>(length);
 }
 
-// Names as a list of zero-terminated strings ended by one more zero. When they do not fit, the
-// last name that fits in part is cut and followed by two zeros, and the result is size - 2.
-DWORD CopyNames(const std::vector<std::string>& names, LPSTR returned, DWORD size) {
+// Names as a list of zero-terminated strings ended by one more zero. When the list does not
+// fit, it is cut two bytes before the end of the buffer and two zeros follow (so the last name
+// that fits in part is cut), and the result is size - 2. Nothing is written past size.
+DWORD CopyNames(const std::vector<std::string_view>& names, LPSTR returned, DWORD size) {
   if (size < 2) {
-    returned[0] = '\0';
+    if (size == 1) returned[0] = '\0';
     return 0;
   }
+  // The list's length with its closing zero, counted only as far as it matters.
+  size_t needed = 1;
+  for (const std::string_view name : names) {
+    needed += name.size() + 1;
+    if (needed > size) break;
+  }
+  const bool fits = needed <= size;
+  const size_t room = fits ? size : size - 2;  // for the names and their zeros
   size_t at = 0;
-  for (const std::string& name : names) {
-    if (at + name.size() + 2 > size) {
-      const size_t room = size - 2 - at;
-      std::memcpy(returned + at, name.data(), room);
-      returned[at + room] = returned[at + room + 1] = '\0';
-      return size - 2;
-    }
-    std::memcpy(returned + at, name.c_str(), name.size() + 1);
-    at += name.size() + 1;
+  for (const std::string_view name : names) {
+    if (at >= room) break;
+    const size_t part = std::min(name.size(), room - at);
+    std::memcpy(returned + at, name.data(), part);
+    at += part;
+    if (at < room) returned[at++] = '\0';
+  }
+  if (!fits) {
+    returned[size - 2] = returned[size - 1] = '\0';
+    return size - 2;
   }
   returned[at] = '\0';
-  if (names.empty()) returned[1] = '\0';
+  if (at == 0) returned[1] = '\0';  // an empty list is two zeros
   return static_cast<DWORD>(at);
 }
 
@@ -191,7 +268,7 @@ bool ReadValue(LPCSTR section, LPCSTR key, LPCSTR fileName, std::string& value) 
     SetLastError(fileName ? error : ERROR_INVALID_PARAMETER);
     return false;
   }
-  if (!ProfileDocument(text).Value(Trim(section), Trim(key), value)) {
+  if (!ProfileDocument(std::move(text)).Value(Trim(section), Trim(key), value)) {
     SetLastError(ERROR_FILE_NOT_FOUND);  // what Windows reports for a missing key
     return false;
   }
@@ -200,8 +277,9 @@ bool ReadValue(LPCSTR section, LPCSTR key, LPCSTR fileName, std::string& value) 
 }
 
 // Decimal, or hexadecimal after "0x", with an optional sign; parsing stops at the first
-// character that is not a digit. A value below zero gives zero, as the function is documented
-// to do; others wrap to 32 bits.
+// character that is not a digit. The number is taken modulo 2^32 and a minus sign negates it
+// in 32 bits, so "-1" gives 4294967295 and "4294967297" gives 1, as on Windows (its
+// documentation's "zero below zero" is not what the function does).
 UINT ParseProfileInt(const std::string& text) {
   size_t i = 0;
   const bool negative = i < text.size() && text[i] == '-';
@@ -219,9 +297,9 @@ UINT ParseProfileInt(const std::string& text) {
     else if (base == 16 && c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
     else if (base == 16 && c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
     else break;
-    value = value * base + digit;
+    value = value * base + digit;  // unsigned: wraps modulo 2^32
   }
-  return negative ? 0u : value;
+  return negative ? 0u - value : value;
 }
 
 }  // namespace
@@ -231,46 +309,56 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue,
                                LPSTR returned, DWORD size, LPCSTR fileName) {
   using namespace zrt;
   if (!returned || size == 0) return 0;
-  if (!section || !key) {
-    std::string text;
-    DWORD error = ERROR_SUCCESS;
-    if (fileName && !ReadWholeFile(ProfilePath(fileName), text, error)) SetLastError(error);
-    const ProfileDocument document(text);
-    return CopyNames(section ? document.KeyNames(Trim(section)) : document.SectionNames(),
-                     returned, size);
+  try {
+    if (!section || !key) {
+      std::string text;
+      DWORD error = ERROR_SUCCESS;
+      if (fileName && !ReadWholeFile(ProfilePath(fileName), text, error)) SetLastError(error);
+      const ProfileDocument document(std::move(text));
+      return CopyNames(section ? document.KeyNames(Trim(section)) : document.SectionNames(),
+                       returned, size);
+    }
+    std::string value;
+    if (!ReadValue(section, key, fileName, value)) {
+      // The default without its trailing blanks.
+      value = defaultValue ? defaultValue : "";
+      value.erase(value.find_last_not_of(' ') + 1);
+    }
+    return CopyValue(value, returned, size);
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    returned[0] = '\0';
+    if (size > 1 && (!section || !key)) returned[1] = '\0';
+    return 0;
   }
-  std::string value;
-  if (!ReadValue(section, key, fileName, value)) {
-    // The default without its trailing blanks.
-    value = defaultValue ? defaultValue : "";
-    value.erase(value.find_last_not_of(' ') + 1);
-  }
-  return CopyValue(value, returned, size);
 }
 
 UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR fileName) {
-  std::string value;
-  if (!section || !key || !zrt::ReadValue(section, key, fileName, value) || value.empty())
+  try {
+    std::string value;
+    if (!section || !key || !zrt::ReadValue(section, key, fileName, value) || value.empty())
+      return static_cast<UINT>(defaultValue);
+    return zrt::ParseProfileInt(value);
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return static_cast<UINT>(defaultValue);
-  return zrt::ParseProfileInt(value);
+  }
 }
 
-BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
-  using namespace zrt;
-  if (!section && !key && !value) return TRUE;  // "flush the cache": writes are never cached
-  if (!section || !fileName || !*fileName) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+namespace zrt {
+namespace {
+
+BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
   const std::string path = ProfilePath(fileName);
   FolderWriteLock lock(FolderOf(path));
+  RemoveTemporariesOfDeadWriters(FolderOf(path), path.substr(path.rfind('/') + 1));
   std::string text;
   DWORD error = ERROR_SUCCESS;
   if (!ReadWholeFile(path, text, error) && error != ERROR_FILE_NOT_FOUND) {
     SetLastError(error);
     return FALSE;
   }
-  ProfileDocument document(text);
+  ProfileDocument document(std::move(text));
   const std::string sectionName = Trim(OnOneLine(section).c_str());
   bool changed;
   if (!key)
@@ -285,4 +373,21 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     return FALSE;
   }
   return TRUE;
+}
+
+}  // namespace
+}  // namespace zrt
+
+BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
+  if (!section && !key && !value) return TRUE;  // "flush the cache": writes are never cached
+  if (!section || !fileName || !*fileName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  try {
+    return zrt::WriteProfileString(section, key, value, fileName);
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
 }

@@ -1,160 +1,241 @@
 #include "profile_document.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 namespace zrt {
 namespace {
 
-constexpr size_t npos = std::string::npos;
+constexpr size_t npos = std::string_view::npos;
 
-std::string_view TrimView(std::string_view text) {
+std::string_view Trim(std::string_view text) {
   size_t first = 0, last = text.size();
   while (first < last && (text[first] == ' ' || text[first] == '\t')) ++first;
   while (last > first && (text[last - 1] == ' ' || text[last - 1] == '\t')) --last;
   return text.substr(first, last - first);
 }
 
-std::string Trim(const std::string& text) { return std::string(TrimView(text)); }
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool SameName(const std::string& a, const std::string& b) {
-  return strcasecmp(a.c_str(), b.c_str()) == 0;
+// A name as the C interface sees it: up to its first zero byte, if any.
+std::string_view AsCString(std::string_view name) { return name.substr(0, name.find('\0')); }
+
+bool SameName(std::string_view a, std::string_view b) {
+  a = AsCString(a);
+  b = AsCString(b);
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
 }
 
-void AddOnce(std::vector<std::string>& names, const std::string& name) {
-  auto same = [&](const std::string& n) { return SameName(n, name); };
-  if (std::none_of(names.begin(), names.end(), same)) names.push_back(name);
-}
+struct NameHash {
+  size_t operator()(std::string_view name) const {
+    size_t hash = 2166136261u;  // FNV-1a over the lower-case bytes
+    for (char c : AsCString(name)) hash = (hash ^ static_cast<unsigned char>(Lower(c))) * 16777619u;
+    return hash;
+  }
+};
+struct NameEqual {
+  bool operator()(std::string_view a, std::string_view b) const { return SameName(a, b); }
+};
+
+// Collects names in order, each once whatever its case, in time linear in their number.
+class NameList {
+ public:
+  void Add(std::string_view name) {
+    if (seen_.insert(name).second) names_.push_back(name);
+  }
+  std::vector<std::string_view> Take() { return std::move(names_); }
+
+ private:
+  std::unordered_set<std::string_view, NameHash, NameEqual> seen_;
+  std::vector<std::string_view> names_;
+};
 
 }  // namespace
 
-// Files can hold lines of tens of kilobytes (a display-mode list), and every profile call
-// parses the whole file: line ends are found with memchr, and only the parts kept are copied.
-ProfileDocument::ProfileDocument(const std::string& text) {
-  const char* const data = text.data();
-  const size_t size = text.size();
-  size_t start = 0;
-  while (start < size) {
-    // The line ends at the first CR or LF: a CR is looked for only up to the next LF, so that
-    // no search runs past the line.
-    const void* feed = std::memchr(data + start, '\n', size - start);
-    size_t end = feed ? static_cast<size_t>(static_cast<const char*>(feed) - data) : size;
-    if (const void* cr = std::memchr(data + start, '\r', end - start))
-      end = static_cast<size_t>(static_cast<const char*>(cr) - data);
-    lines_.push_back(Parse(std::string_view(data + start, end - start)));
-    // One line end: CR LF, LF or CR.
-    start = end + (end + 1 < size && data[end] == '\r' && data[end + 1] == '\n' ? 2 : 1);
+struct ProfileDocument::Line {
+  enum Kind { kSection, kEntry, kOther } kind = kOther;
+  std::string_view text;   // the line as it stands, without its line end
+  std::string_view name;   // section name or key, trimmed
+  std::string_view value;  // entries only, trimmed
+  size_t begin = 0;        // where the line starts
+  size_t next = 0;         // where the line after it starts
+
+  bool Blank() const { return Trim(text).empty(); }
+
+  void Parse(std::string_view line) {
+    text = line;
+    name = value = std::string_view();
+    const std::string_view trimmed = Trim(line);
+    if (!trimmed.empty() && trimmed[0] == '[') {
+      const size_t close = trimmed.find(']');
+      kind = kSection;
+      name = Trim(trimmed.substr(1, close == npos ? npos : close - 1));
+      return;
+    }
+    const size_t equals = trimmed.find('=');
+    if (trimmed.empty() || trimmed[0] == ';' || equals == npos) {
+      kind = kOther;
+      return;
+    }
+    kind = kEntry;
+    name = Trim(trimmed.substr(0, equals));
+    value = Trim(trimmed.substr(equals + 1));
   }
-}
+};
 
-ProfileDocument::Line ProfileDocument::Parse(std::string_view text) {
-  const std::string_view trimmed = TrimView(text);
-  if (!trimmed.empty() && trimmed[0] == '[') {
-    const size_t close = trimmed.find(']');
-    const std::string_view name = TrimView(trimmed.substr(1, close == npos ? npos : close - 1));
-    return {Line::kSection, std::string(text), std::string(name), ""};
+// The lines of a text from a given line start on. A line ends at the first CR or LF; a CR LF
+// pair is one line end. The next CR and the next LF are looked for once each and remembered,
+// so that a file with one kind of line end only is not searched again for the other at every
+// line.
+class ProfileDocument::Lines {
+ public:
+  Lines(std::string_view text, size_t from) : text_(text), at_(std::min(from, text.size())) {
+    nextFeed_ = Find('\n');
+    nextReturn_ = Find('\r');
   }
-  const size_t equals = trimmed.find('=');
-  if (trimmed.empty() || trimmed[0] == ';' || equals == npos)
-    return {Line::kOther, std::string(text), "", ""};
-  return {Line::kEntry, std::string(text), std::string(TrimView(trimmed.substr(0, equals))),
-          std::string(TrimView(trimmed.substr(equals + 1)))};
+
+  bool Next(Line& line) {
+    const size_t size = text_.size();
+    if (at_ >= size) return false;
+    if (nextFeed_ != npos && nextFeed_ < at_) nextFeed_ = Find('\n');
+    if (nextReturn_ != npos && nextReturn_ < at_) nextReturn_ = Find('\r');
+    const size_t end = std::min({nextFeed_, nextReturn_, size});
+    line.Parse(text_.substr(at_, end - at_));
+    line.begin = at_;
+    const bool crLf = end + 1 < size && text_[end] == '\r' && text_[end + 1] == '\n';
+    at_ = end >= size ? size : end + (crLf ? 2 : 1);
+    line.next = at_;
+    return true;
+  }
+
+ private:
+  size_t Find(char c) const {
+    const void* found = std::memchr(text_.data() + at_, c, text_.size() - at_);
+    return found ? static_cast<size_t>(static_cast<const char*>(found) - text_.data()) : npos;
+  }
+
+  std::string_view text_;
+  size_t at_;
+  // Positions of the next line-end characters at or after the line start (npos: none left).
+  size_t nextFeed_;
+  size_t nextReturn_;
+};
+
+ProfileDocument::ProfileDocument(std::string text) : text_(std::move(text)) {}
+
+bool ProfileDocument::FindSection(std::string_view section, Line& header) const {
+  Lines lines(text_, 0);
+  while (lines.Next(header))
+    if (header.kind == Line::kSection && SameName(header.name, section)) return true;
+  return false;
 }
 
-std::string ProfileDocument::Text() const {
-  size_t size = 0;
-  for (const Line& line : lines_) size += line.text.size() + 2;
-  std::string text;
-  text.reserve(size);
-  for (const Line& line : lines_) text.append(line.text).append("\r\n");
-  return text;
+std::vector<std::string_view> ProfileDocument::SectionNames() const {
+  NameList names;
+  Lines lines(text_, 0);
+  for (Line line; lines.Next(line);)
+    if (line.kind == Line::kSection) names.Add(line.name);
+  return names.Take();
 }
 
-size_t ProfileDocument::FindSection(const std::string& section) const {
-  for (size_t i = 0; i < lines_.size(); ++i)
-    if (lines_[i].kind == Line::kSection && SameName(lines_[i].name, section)) return i;
-  return npos;
+std::vector<std::string_view> ProfileDocument::KeyNames(std::string_view section) const {
+  NameList names;
+  Line line;
+  if (!FindSection(section, line)) return names.Take();
+  Lines lines(text_, line.next);
+  while (lines.Next(line) && line.kind != Line::kSection)
+    if (line.kind == Line::kEntry) names.Add(line.name);
+  return names.Take();
 }
 
-size_t ProfileDocument::SectionEnd(size_t header) const {
-  size_t end = header + 1;
-  while (end < lines_.size() && lines_[end].kind != Line::kSection) ++end;
-  return end;
-}
-
-size_t ProfileDocument::FindKey(size_t header, const std::string& key) const {
-  for (size_t i = header + 1, end = SectionEnd(header); i < end; ++i)
-    if (lines_[i].kind == Line::kEntry && SameName(lines_[i].name, key)) return i;
-  return npos;
-}
-
-std::vector<std::string> ProfileDocument::SectionNames() const {
-  std::vector<std::string> names;
-  for (const Line& line : lines_)
-    if (line.kind == Line::kSection) AddOnce(names, line.name);
-  return names;
-}
-
-std::vector<std::string> ProfileDocument::KeyNames(const std::string& section) const {
-  std::vector<std::string> names;
-  const size_t header = FindSection(section);
-  if (header == npos) return names;
-  for (size_t i = header + 1, end = SectionEnd(header); i < end; ++i)
-    if (lines_[i].kind == Line::kEntry) AddOnce(names, lines_[i].name);
-  return names;
-}
-
-bool ProfileDocument::Value(const std::string& section, const std::string& key,
+bool ProfileDocument::Value(std::string_view section, std::string_view key,
                             std::string& value) const {
-  const size_t header = FindSection(section);
-  const size_t line = header == npos ? npos : FindKey(header, key);
-  if (line == npos) return false;
-  value = lines_[line].value;
-  return true;
+  Line line;
+  if (!FindSection(section, line)) return false;
+  Lines lines(text_, line.next);
+  while (lines.Next(line) && line.kind != Line::kSection) {
+    if (line.kind == Line::kEntry && SameName(line.name, key)) {
+      value.assign(line.value);
+      return true;
+    }
+  }
+  return false;
 }
 
-bool ProfileDocument::SetValue(const std::string& section, const std::string& key,
-                               const std::string& value) {
-  const std::string name = Trim(key);
-  size_t header = FindSection(section);
-  if (header == npos) {
-    lines_.push_back(Parse("[" + Trim(section) + "]"));
-    lines_.push_back(Parse(name + "=" + value));
+void ProfileDocument::AppendLines(std::string& out, size_t from, size_t to) const {
+  Lines lines(text_, from);
+  for (Line line; line.next < to && lines.Next(line);) out.append(line.text).append("\r\n");
+}
+
+void ProfileDocument::Splice(size_t from, size_t to, std::string_view replacement) {
+  std::string out;
+  // Each line end may grow from one byte to two.
+  out.reserve(text_.size() + text_.size() / 8 + replacement.size() + 2);
+  AppendLines(out, 0, from);
+  out.append(replacement);
+  AppendLines(out, to, text_.size());
+  text_ = std::move(out);
+}
+
+bool ProfileDocument::SetValue(std::string_view section, std::string_view key,
+                               std::string_view value) {
+  const std::string_view name = Trim(key);
+  Line header;
+  if (!FindSection(section, header)) {
+    const std::string added = "[" + std::string(Trim(section)) + "]\r\n" + std::string(name) +
+                              "=" + std::string(value) + "\r\n";
+    Splice(text_.size(), text_.size(), added);
     return true;
   }
-  const size_t existing = FindKey(header, name);
-  if (existing != npos) {
-    // The key keeps its spelling in the file; only the value changes.
-    Line replaced = Parse(lines_[existing].name + "=" + value);
-    if (replaced.text == lines_[existing].text) return false;
-    lines_[existing] = replaced;
-    return true;
+  // The new key goes after the section's last non-blank line, so that blank lines before the
+  // next section stay where they are.
+  size_t insertAt = header.next;
+  Lines lines(text_, header.next);
+  for (Line line; lines.Next(line) && line.kind != Line::kSection;) {
+    if (line.kind == Line::kEntry && SameName(line.name, name)) {
+      // The key keeps its spelling in the file; only the value changes.
+      const std::string replaced = std::string(line.name) + "=" + std::string(value);
+      if (replaced == line.text) return false;
+      Splice(line.begin, line.next, replaced + "\r\n");
+      return true;
+    }
+    if (!line.Blank()) insertAt = line.next;
   }
-  // After the section's last non-blank line, so that blank lines before the next section stay
-  // where they are.
-  size_t insertAt = SectionEnd(header);
-  while (insertAt > header + 1 && Trim(lines_[insertAt - 1].text).empty()) --insertAt;
-  lines_.insert(lines_.begin() + insertAt, Parse(name + "=" + value));
+  Splice(insertAt, insertAt, std::string(name) + "=" + std::string(value) + "\r\n");
   return true;
 }
 
-bool ProfileDocument::DeleteKey(const std::string& section, const std::string& key) {
-  const size_t header = FindSection(section);
-  const size_t line = header == npos ? npos : FindKey(header, Trim(key));
-  if (line == npos) return false;
-  lines_.erase(lines_.begin() + line);
-  return true;
+bool ProfileDocument::DeleteKey(std::string_view section, std::string_view key) {
+  const std::string_view name = Trim(key);
+  Line line;
+  if (!FindSection(section, line)) return false;
+  Lines lines(text_, line.next);
+  while (lines.Next(line) && line.kind != Line::kSection) {
+    if (line.kind == Line::kEntry && SameName(line.name, name)) {
+      Splice(line.begin, line.next, "");
+      return true;
+    }
+  }
+  return false;
 }
 
-bool ProfileDocument::DeleteSection(const std::string& section) {
-  bool changed = false;
-  for (size_t header = FindSection(section); header != npos; header = FindSection(section)) {
-    lines_.erase(lines_.begin() + header, lines_.begin() + SectionEnd(header));
-    changed = true;
+bool ProfileDocument::DeleteSection(std::string_view section) {
+  Line header;
+  if (!FindSection(section, header)) return false;
+  std::string out;
+  out.reserve(text_.size() + text_.size() / 8);
+  bool dropping = false;
+  Lines lines(text_, 0);
+  for (Line line; lines.Next(line);) {
+    if (line.kind == Line::kSection) dropping = SameName(line.name, section);
+    if (!dropping) out.append(line.text).append("\r\n");
   }
-  return changed;
+  text_ = std::move(out);
+  return true;
 }
 
 }  // namespace zrt

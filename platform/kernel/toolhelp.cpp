@@ -40,10 +40,31 @@ Snapshot* SnapshotOf(HANDLE handle) {
   return snapshot->state.load() == kOpen ? snapshot : nullptr;
 }
 
+// The kernel's virtual shared object, mapped into every process: its entry points make the
+// system calls, so a thread waiting in one has its instruction pointer there.
+const char kVdsoMapping[] = "[vdso]";
+const char kVdsoName[] = "linux-gate.so.1";  // its DT_SONAME
+
 void CopyCut(char* out, size_t capacity, const char* text) {
   size_t i = 0;
   for (; text[i] && i + 1 < capacity; ++i) out[i] = text[i] == '/' ? '\\' : text[i];
   out[i] = 0;
+}
+
+// A path too long for the record keeps its start and its last component around "...": never a
+// cut that reads as another, existing path.
+void CopyPath(char* out, size_t capacity, const char* path) {
+  const size_t length = strlen(path);
+  if (length + 1 <= capacity) return CopyCut(out, capacity, path);
+  static const char kEllipsis[] = "...";
+  const size_t ellipsis = sizeof kEllipsis - 1;
+  const char* slash = strrchr(path, '/');
+  size_t tail = slash ? length - static_cast<size_t>(slash - path) : 0;
+  if (tail + ellipsis + 2 > capacity) tail = capacity - ellipsis - 2;  // an overlong last part
+  const size_t head = capacity - 1 - ellipsis - tail;
+  CopyCut(out, head + 1, path);
+  memcpy(out + head, kEllipsis, ellipsis);
+  CopyCut(out + head + ellipsis, tail + 1, path + length - tail);
 }
 
 void StripDeletedSuffix(char* path) {
@@ -61,12 +82,13 @@ struct ModuleCollector {
   bool runExecutable = false;
 
   void FinishRun() {
-    if (runPath[0] == '/' && runExecutable && snapshot->count < kModulesPerSnapshot) {
+    const bool vdso = strcmp(runPath, kVdsoMapping) == 0;
+    if ((runPath[0] == '/' || vdso) && runExecutable && snapshot->count < kModulesPerSnapshot) {
       ModuleRecord& record = snapshot->modules[snapshot->count++];
       record.base = static_cast<uint32_t>(runStart);
       record.size = static_cast<uint32_t>(runEnd - runStart);
       StripDeletedSuffix(runPath);
-      CopyCut(record.path, sizeof record.path, runPath);
+      CopyPath(record.path, sizeof record.path, vdso ? kVdsoName : runPath);
     }
     runPath[0] = 0;
   }
@@ -80,7 +102,7 @@ struct ModuleCollector {
       return true;
     }
     self.FinishRun();
-    if (mapping.inode == 0) return true;
+    if (mapping.inode == 0 && strcmp(mapping.path, kVdsoMapping) != 0) return true;
     CopyRaw(self.runPath, sizeof self.runPath, mapping.path);
     self.runStart = mapping.start;
     self.runEnd = mapping.end;
@@ -106,7 +128,7 @@ void MoveExecutableFirst(Snapshot& snapshot, unsigned long processId) {
   target[length] = 0;
   StripDeletedSuffix(target);
   char windowsPath[MAX_PATH];
-  CopyCut(windowsPath, sizeof windowsPath, target);
+  CopyPath(windowsPath, sizeof windowsPath, target);
   for (int i = 1; i < snapshot.count; ++i) {
     if (strcmp(snapshot.modules[i].path, windowsPath) != 0) continue;
     const ModuleRecord executable = snapshot.modules[i];

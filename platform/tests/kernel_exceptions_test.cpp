@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <sys/auxv.h>
 #include <unistd.h>
 
 #include "../kernel/memory_status.h"
@@ -292,6 +294,18 @@ TEST(ModuleSnapshot, ListsTheExecutableFirstAndEveryLibraryWithItsCode) {
   EXPECT_TRUE(Covers(*libc, reinterpret_cast<const void*>(&strlen)));
   EXPECT_EQ(libc->path.substr(libc->path.size() - 10), "\\libc.so.6");
   for (size_t i = 1; i < modules.size(); ++i) EXPECT_NE(modules[i].path, modules[0].path);
+}
+
+TEST(ModuleSnapshot, ListsTheKernelsSystemCallEntryUnderItsOwnName) {
+  const std::vector<SnapshotEntry> modules = TakeSnapshot();
+  const void* entry = reinterpret_cast<const void*>(getauxval(AT_SYSINFO));
+  ASSERT_NE(entry, nullptr);
+  const auto vdso = std::find_if(modules.begin(), modules.end(), [&](const SnapshotEntry& m) {
+    return Covers(m, entry);
+  });
+  ASSERT_NE(vdso, modules.end()) << "a thread in a system call runs in a listed module";
+  EXPECT_EQ(vdso->name, "linux-gate.so.1");
+  EXPECT_EQ(vdso->path, "linux-gate.so.1");
 }
 
 TEST(ModuleSnapshot, RejectsShortEntriesAndReusesClosedSlots) {

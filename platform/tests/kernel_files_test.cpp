@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -95,6 +98,51 @@ TEST_F(Files, OpenFailuresNameWhatIsMissing) {
         << c.path;
     EXPECT_EQ(GetLastError(), c.error) << c.path;
   }
+}
+
+TEST_F(Files, NamesThatAreNoRegularFileAreRefusedWithoutWaiting) {
+  // An open that waited (a FIFO without a writer or reader) would hang: a watchdog ends the
+  // program instead.
+  alarm(30);
+  const std::string fifo = folder_ + "/fifo", socketPath = folder_ + "/socket";
+  const std::string toFifo = folder_ + "/link-to-fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(symlink(fifo.c_str(), toFifo.c_str()), 0);
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const DWORD RW = GENERIC_READ | GENERIC_WRITE;
+  struct Case {
+    DWORD access;
+    DWORD disposition;
+    DWORD error;
+  } cases[] = {
+      {GENERIC_READ, OPEN_EXISTING, ERROR_ACCESS_DENIED},
+      {GENERIC_WRITE, OPEN_EXISTING, ERROR_ACCESS_DENIED},
+      {RW, OPEN_ALWAYS, ERROR_ACCESS_DENIED},
+      {GENERIC_WRITE, CREATE_ALWAYS, ERROR_ACCESS_DENIED},
+      {RW, TRUNCATE_EXISTING, ERROR_ACCESS_DENIED},
+      {RW, CREATE_NEW, ERROR_FILE_EXISTS},
+  };
+  for (const std::string& path : {fifo, toFifo, socketPath, std::string("/dev/null")}) {
+    for (const Case& c : cases) {
+      const std::string label = path + " disposition " + std::to_string(c.disposition);
+      SetLastError(12345);
+      HANDLE file = CreateFileA(path.c_str(), c.access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, c.disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+      EXPECT_EQ(file, INVALID_HANDLE_VALUE) << label;
+      EXPECT_EQ(GetLastError(), c.error) << label;
+      if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    }
+  }
+  struct stat info;
+  ASSERT_EQ(stat(fifo.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));  // left as it was
+  close(listener);
+  alarm(0);
 }
 
 TEST_F(Files, SharingFollowsTheWindowsRulesBetweenHandles) {

@@ -59,19 +59,26 @@ TEST(Modules, LoadingTwiceGivesOneHandleThatLivesUntilTheLastFree) {
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }
 
-TEST(Modules, TheExecutablesFolderWinsOverTheCurrentDirectoryWhichComesLast) {
+TEST(Modules, TheExecutablesFolderIsSearchedAndTheCurrentDirectoryNever) {
   CurrentDirectory inside(ZRT_TEST_CURRENT_DIR);
   struct Case {
     const char* name;
-    const char* copy;
+    const char* copy;  // null: not loaded
   } cases[] = {
       {"FixtureSearch.dll", "executable folder"},
-      {"FixtureCwdOnly.dll", "current directory only"},
+      {"FixtureCwdOnly.dll", nullptr},  // planted in the folder the program runs in
       {".\\FixtureSearch.dll", "current directory"},  // a path is taken as it is
       {"./FixtureSearch.dll", "current directory"},
+      {".\\FixtureCwdOnly.dll", "current directory only"},
   };
   for (const Case& c : cases) {
     HMODULE module = LoadLibraryA(c.name);
+    if (!c.copy) {
+      EXPECT_EQ(module, nullptr) << c.name << " was loaded from the current directory";
+      EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND) << c.name;
+      EXPECT_EQ(GetModuleHandleA(c.name), nullptr) << c.name;
+      continue;
+    }
     ASSERT_NE(module, nullptr) << c.name << ": " << GetLastError();
     EXPECT_EQ(CopyOf(module), c.copy) << c.name;
     FreeLibrary(module);

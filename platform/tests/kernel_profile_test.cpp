@@ -3,6 +3,7 @@
 // and whole-file replacement that no reader or second writer ever sees half done.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "win32.h"
 
@@ -169,17 +171,87 @@ TEST_F(Profile, ValuesAndListsAreCutToTheBufferAsWindowsCutsThem) {
   }
 }
 
+// A list of names as GetPrivateProfileStringA gives it into a buffer of every size from 0 to
+// one past the whole list: the bytes it writes, its result, and not one byte touched past the
+// size given.
+TEST_F(Profile, NameListsFitEveryBufferSizeWithoutOverrun) {
+  // A repeated section is listed once, with the keys of its first appearance only.
+  WriteText("[ab]\n[c]\n[Longer Name]\nfirst=1\nsecond key=2\nx=3\n[AB]\ny=4\n");
+  struct Case {
+    const char* section;  // null: the section names
+    std::string list;     // the whole list with its closing zero
+    DWORD length;         // the result when it fits: the list without its closing zero
+  } cases[] = {
+      {nullptr, std::string("ab\0c\0Longer Name\0\0", 18), 17},
+      {"longer name", std::string("first\0second key\0x\0\0", 20), 19},
+      {"ab", std::string("\0\0", 2), 0},
+  };
+  const char kCanary = '\x5A';
+  for (const Case& c : cases) {
+    const DWORD full = static_cast<DWORD>(c.list.size());
+    for (DWORD size = 0; size <= full + 1; ++size) {
+      SCOPED_TRACE(std::string(c.section ? c.section : "sections") + ", size " +
+                   std::to_string(size));
+      std::string buffer(full + 8, kCanary);
+      const DWORD result =
+          GetPrivateProfileStringA(c.section, nullptr, "", &buffer[0], size, path_.c_str());
+      EXPECT_EQ(buffer.substr(size), std::string(buffer.size() - size, kCanary))
+          << "written past the buffer";
+      if (size >= full) {
+        EXPECT_EQ(result, c.length);
+        EXPECT_EQ(buffer.substr(0, full), c.list);
+      } else if (size >= 2) {
+        // Cut two bytes before the end, then two zeros.
+        EXPECT_EQ(result, size - 2);
+        EXPECT_EQ(buffer.substr(0, size), c.list.substr(0, size - 2) + std::string(2, '\0'));
+      } else {
+        EXPECT_EQ(result, 0u);
+        if (size == 1) {
+          EXPECT_EQ(buffer[0], '\0');
+        }
+      }
+    }
+  }
+}
+
 TEST_F(Profile, IntegersAreReadAsWindowsReadsThem) {
-  WriteText("[N]\r\nplain=42\r\nblanks= 7 \r\nnegative=-3\r\nhex=0x1F\r\ntrail=12abc\r\n"
-            "word=abc\r\nempty=\r\nquoted=\"5\"\r\n");
+  WriteText("[N]\r\nplain=42\r\nblanks= 7 \r\nminusOne=-1\r\nplusOne=+1\r\n"
+            "twoTo32=4294967296\r\ntwoTo32PlusOne=4294967297\r\nminusTwoTo32MinusOne=-4294967297\r\n"
+            "digitsThenLetter=42A94967297\r\nletterFirst=B4294967297\r\nhex=0x1A\r\nupperHex=0XfF\r\n"
+            "minusHex=-0x10\r\nnegative=-3\r\nword=abc\r\nempty=\r\nquoted=\"5\"\r\n"
+            "sign=-\r\n");
   struct Case {
     const char* key;
+    int defaultValue;
     UINT value;
-  } cases[] = {{"plain", 42},  {"blanks", 7},  {"negative", 0},
-               {"hex", 31},    {"trail", 12},  {"word", 0},
-               {"empty", 99},  {"quoted", 5},  {"missing", 99}};
+  } cases[] = {
+      {"plain", 99, 42},
+      {"blanks", 99, 7},
+      // Taken modulo 2^32, a minus sign negating in 32 bits.
+      {"minusOne", 99, 4294967295u},
+      {"plusOne", 99, 1},
+      {"twoTo32", 99, 0},
+      {"twoTo32PlusOne", 99, 1},
+      {"minusTwoTo32MinusOne", 99, 4294967295u},
+      {"negative", 99, 4294967293u},
+      // Up to the first character that is not a digit.
+      {"digitsThenLetter", 99, 42},
+      {"letterFirst", 99, 0},
+      {"word", 99, 0},
+      {"sign", 99, 0},
+      {"hex", 99, 26},
+      {"upperHex", 99, 255},
+      {"minusHex", 99, 4294967280u},
+      {"quoted", 99, 5},
+      // No value at all: the default, a negative one as its 32-bit pattern.
+      {"empty", 99, 99},
+      {"missing", 99, 99},
+      {"missing", -1, 4294967295u},
+      {"missing", -2147483647 - 1, 2147483648u},
+  };
   for (const Case& c : cases)
-    EXPECT_EQ(GetPrivateProfileIntA("n", c.key, 99, path_.c_str()), c.value) << c.key;
+    EXPECT_EQ(GetPrivateProfileIntA("n", c.key, c.defaultValue, path_.c_str()), c.value)
+        << c.key << " " << c.defaultValue;
 }
 
 TEST_F(Profile, AReaderNeverSeesAHalfWrittenFile) {
@@ -214,6 +286,85 @@ TEST_F(Profile, WritersOfTwoProcessesLoseNoEdit) {
     for (int i = 0; i < 100; ++i)
       found += GetPrivateProfileIntA("S", (p + std::to_string(i)).c_str(), 0, path_.c_str());
   EXPECT_EQ(found, 200);
+}
+
+// A writer killed between its temporary file and the rename leaves ".NAME.<pid>.<n>.tmp"; the
+// next write of that file removes it, and only it.
+TEST_F(Profile, AWriteRemovesTheTemporariesOfDeadWritersOfTheSameFile) {
+  const pid_t dead = fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) _exit(0);
+  ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+  const std::string deadPid = std::to_string(dead), livePid = std::to_string(getppid());
+  struct Case {
+    std::string name;
+    bool removed;
+  } cases[] = {
+      {".Hardware.ini." + deadPid + ".0.tmp", true},
+      {".Hardware.ini." + deadPid + ".17.tmp", true},
+      {".Hardware.ini." + livePid + ".0.tmp", false},       // its writer runs
+      {".Other.ini." + deadPid + ".0.tmp", false},          // another file's
+      {".Hardware.ini.new." + deadPid + ".0.tmp", false},   // another file's
+      {".Hardware.ini." + deadPid + ".tmp", false},         // not a name the writer makes
+      {".Hardware.ini.x" + deadPid + ".0.tmp", false},
+      {"Hardware.ini." + deadPid + ".0.tmp", false},
+  };
+  for (const Case& c : cases) std::ofstream(folder_ + "/" + c.name) << "[A]\r\nhalf";
+  ASSERT_TRUE(WritePrivateProfileStringA("A", "k", "v", path_.c_str()));
+  for (const Case& c : cases)
+    EXPECT_EQ(access((folder_ + "/" + c.name).c_str(), F_OK) != 0, c.removed) << c.name;
+  EXPECT_EQ(ReadText(), "[A]\r\nk=v\r\n");
+}
+
+// Lookups, lists and edits need memory in proportion to the file, with a small factor: each is
+// run in a child whose address space may grow by only a few times the file's size. Files of
+// very many short lines are the hard case (empty lines, distinct sections, distinct keys).
+TEST_F(Profile, LargeFilesNeedMemoryInProportionToTheirSize) {
+  const size_t kSize = 4u << 20;
+  struct Case {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"empty lines", std::string(kSize, '\n') + "[A]\nk=1\n"},
+      {"distinct sections", ""},
+      {"distinct keys", "[A]\r\nk=1\r\n"},
+  };
+  while (cases[1].text.size() < kSize)
+    cases[1].text += "[S" + std::to_string(cases[1].text.size()) + "]\r\n";
+  cases[1].text += "[A]\r\nk=1\r\n";
+  while (cases[2].text.size() < kSize)
+    cases[2].text += "key" + std::to_string(cases[2].text.size()) + "=1\r\n";
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteText(c.text);
+    const size_t size = c.text.size();
+    std::string().swap(c.text);
+    std::vector<char> list(size + 2);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // What the process has mapped now, plus eight times the file.
+      std::ifstream statm("/proc/self/statm");
+      unsigned long pages = 0;
+      statm >> pages;
+      const rlim_t limit = pages * sysconf(_SC_PAGESIZE) + 8 * size;
+      const struct rlimit bound = {limit, limit};
+      if (setrlimit(RLIMIT_AS, &bound) != 0) _exit(10);
+      if (GetPrivateProfileIntA("A", "k", 0, path_.c_str()) != 1) _exit(11);
+      const DWORD listSize = static_cast<DWORD>(list.size());
+      if (GetPrivateProfileStringA(nullptr, nullptr, "", list.data(), listSize, path_.c_str()) == 0)
+        _exit(12);
+      if (GetPrivateProfileStringA("A", nullptr, "", list.data(), listSize, path_.c_str()) == 0)
+        _exit(13);
+      if (!WritePrivateProfileStringA("A", "k", "2", path_.c_str())) _exit(14);
+      if (GetPrivateProfileIntA("A", "k", 0, path_.c_str()) != 2) _exit(15);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "failed step " << (WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status));
+  }
 }
 
 TEST_F(Profile, ARewrittenFileKeepsItsPermissionsAndLinks) {

@@ -1,5 +1,6 @@
 // Named objects, waits, mutexes, events, threads and critical sections of the kernel layer.
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <time.h>
 
@@ -11,6 +12,9 @@
 
 #include "../kernel/named_objects.h"
 #include "kernel_test_support.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -185,25 +189,127 @@ TEST_F(SyncTest, NamesWithAwkwardCharactersStayDistinctAndInsideTheNamespace) {
   }
 }
 
-TEST_F(SyncTest, AnUnsafeSharedFolderIsRefused) {
-  unsetenv("ZRT_OBJECTS_DIR");
-  const std::string runtime = scratch_ + "/runtime";
-  ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
-  ASSERT_EQ(mkdir((runtime + "/zerith-objects").c_str(), 0777), 0);
-  ASSERT_EQ(chmod((runtime + "/zerith-objects").c_str(), 0777), 0);
-  const char* saved = getenv("XDG_RUNTIME_DIR");
-  const std::string previous = saved ? saved : "";
-  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-  EXPECT_EQ(CreateMutexA(nullptr, FALSE, "open-to-all"), nullptr);
+bool IsEmptyFolder(const std::string& path) {
+  DIR* folder = opendir(path.c_str());
+  if (!folder) return false;
+  int entries = 0;
+  while (readdir(folder)) ++entries;
+  closedir(folder);
+  return entries == 2;  // "." and ".."
+}
+
+// Puts a variable back as it was when the scope ends.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::string& value) : name_(name) {
+    const char* saved = getenv(name);
+    hadValue_ = saved != nullptr;
+    if (saved) saved_ = saved;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedVariable() {
+    if (hadValue_)
+      setenv(name_, saved_.c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  bool hadValue_;
+  std::string saved_;
+};
+
+// The namespace folder, whichever variable names it: one of ours that others may enter is
+// made private and used; a symbolic link, a folder of another user or a plain file is refused
+// with the layer's error, whose text names the folder and the reason.
+TEST_F(SyncTest, TheNamespaceFolderIsMadePrivateOrRefusedWithItsReason) {
+  const std::string privateTarget = scratch_ + "/target";
+  ASSERT_EQ(mkdir(privateTarget.c_str(), 0700), 0);
+  enum Setup { kOwnMode, kSymbolicLink, kOtherOwner, kPlainFile };
+  struct Case {
+    Setup setup;
+    mode_t mode;
+    const char* reason;  // null: the folder is used
+  } cases[] = {
+      {kOwnMode, 0777, nullptr},
+      {kOwnMode, 0755, nullptr},
+      {kOwnMode, 0710, nullptr},
+      {kSymbolicLink, 0, "it is a symbolic link"},
+      {kOtherOwner, 0700, "it belongs to another user"},
+      {kOtherOwner, 0777, "it belongs to another user"},
+      {kPlainFile, 0600, "it is not a folder"},
+  };
+  const uid_t nobody = 65534;
+  int number = 0;
+  for (const char* variable : {"ZRT_OBJECTS_DIR", "XDG_RUNTIME_DIR"}) {
+    for (const Case& c : cases) {
+      if (c.setup == kOtherOwner && geteuid() != 0) continue;  // only root can give it away
+      const std::string parent = scratch_ + "/case" + std::to_string(++number);
+      ASSERT_EQ(mkdir(parent.c_str(), 0700), 0);
+      const bool chosen = std::string(variable) == "ZRT_OBJECTS_DIR";
+      const std::string folder = chosen ? parent + "/objects" : parent + "/zerith-objects";
+      switch (c.setup) {
+        case kOwnMode:
+        case kOtherOwner:
+          ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+          ASSERT_EQ(chmod(folder.c_str(), c.mode), 0);
+          if (c.setup == kOtherOwner) {
+            ASSERT_EQ(chown(folder.c_str(), nobody, nobody), 0);
+          }
+          break;
+        case kSymbolicLink:
+          ASSERT_EQ(symlink(privateTarget.c_str(), folder.c_str()), 0);
+          break;
+        case kPlainFile:
+          ASSERT_EQ(close(open(folder.c_str(), O_CREAT | O_WRONLY, c.mode)), 0);
+          break;
+      }
+      unsetenv("ZRT_OBJECTS_DIR");
+      ScopedVariable place(variable, chosen ? folder : parent);
+      const std::string label = std::string(variable) + " case " + std::to_string(number);
+
+      SetLastError(0);
+      HANDLE mutex = CreateMutexA(nullptr, FALSE, "folder-check");
+      const DWORD mutexError = GetLastError();
+      HANDLE event = CreateEventA(nullptr, TRUE, FALSE, "folder-check-event");
+      const DWORD eventError = GetLastError();
+      if (!c.reason) {
+        EXPECT_NE(mutex, nullptr) << label;
+        EXPECT_NE(event, nullptr) << label;
+        struct stat info;
+        ASSERT_EQ(lstat(folder.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << label << ": made private again";
+      } else {
+        EXPECT_EQ(mutex, nullptr) << label;
+        EXPECT_EQ(event, nullptr) << label;
+        EXPECT_EQ(mutexError, zrt::kErrorObjectFolderRefused) << label;
+        EXPECT_EQ(eventError, zrt::kErrorObjectFolderRefused) << label;
+        EXPECT_EQ(zrt::ObjectFolderRefusal(), "The folder for named objects \"" + folder +
+                                                  "\" cannot be used: " + c.reason + ".")
+            << label;
+        EXPECT_EQ(OpenEventA(SYNCHRONIZE, FALSE, "folder-check-event"), nullptr) << label;
+        EXPECT_EQ(GetLastError(), zrt::kErrorObjectFolderRefused) << label;
+        EXPECT_TRUE(IsEmptyFolder(privateTarget)) << label << ": something was made through a link";
+      }
+      for (HANDLE handle : {mutex, event})
+        if (handle) CloseHandle(handle);
+    }
+  }
+  setenv("ZRT_OBJECTS_DIR", objects_.c_str(), 1);
+}
+
+// An object file that another user planted while the folder was open to all is never used.
+TEST_F(SyncTest, AnObjectFileOfAnotherUserIsNeverUsed) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can make a file of another user";
+  HANDLE first = ManualEvent("planted");
+  ASSERT_NE(first, nullptr);
+  CloseHandle(first);  // the last holder removes the file; plant one in its place
+  const std::string planted = objects_ + "/planted";
+  ASSERT_EQ(close(open(planted.c_str(), O_CREAT | O_WRONLY, 0666)), 0);
+  ASSERT_EQ(chown(planted.c_str(), 65534, 65534), 0);
+  EXPECT_EQ(ManualEvent("planted"), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
-  ASSERT_EQ(chmod((runtime + "/zerith-objects").c_str(), 0700), 0);
-  HANDLE ok = CreateMutexA(nullptr, FALSE, "open-to-all");
-  EXPECT_NE(ok, nullptr);
-  CloseHandle(ok);
-  if (saved)
-    setenv("XDG_RUNTIME_DIR", previous.c_str(), 1);
-  else
-    unsetenv("XDG_RUNTIME_DIR");
 }
 
 // --- events and waits --------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "dialog_template.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <map>
 
@@ -8,6 +9,10 @@
 
 namespace zrt::ui {
 namespace {
+
+// A compiled template holds its id and point size as WORDs, positions and sizes as shorts.
+const unsigned long kLargestId = 0xFFFF;
+const unsigned long kLargestCoordinate = 0x7FFF;
 
 const std::map<std::string, DWORD>& StyleNames() {
   static const std::map<std::string, DWORD> names = {
@@ -35,8 +40,8 @@ class Parser {
 
   bool Parse(DialogTemplate* dialog) {
     int id = 0;
-    if (!Number(&id) || !Keyword("DIALOGEX") || !Numbers4(&dialog->x, &dialog->y, &dialog->cx,
-                                                          &dialog->cy)) {
+    if (!Number(&id, kLargestId) || !Keyword("DIALOGEX") ||
+        !Numbers4(&dialog->x, &dialog->y, &dialog->cx, &dialog->cy)) {
       return Fail("expected \"<id> DIALOGEX x, y, width, height\"");
     }
     while (true) {
@@ -48,7 +53,7 @@ class Parser {
       } else if (word == "CAPTION") {
         if (!String(&dialog->caption)) return Fail("bad CAPTION");
       } else if (word == "FONT") {
-        if (!Number(&dialog->pointSize) || !Comma() || !String(&dialog->faceName)) {
+        if (!Number(&dialog->pointSize, kLargestId) || !Comma() || !String(&dialog->faceName)) {
           return Fail("bad FONT");
         }
       } else if (word == "BEGIN") {
@@ -116,18 +121,26 @@ class Parser {
   }
   bool Comma() { return Punctuation(','); }
 
-  bool Number(int* value) {
-    const std::string word = Word();
+  // A decimal or 0x number of at most 'largest'.
+  static bool ParseNumber(const std::string& word, unsigned long largest, unsigned long* value) {
     if (word.empty() || !std::isdigit(static_cast<unsigned char>(word[0]))) return false;
     char* end = nullptr;
-    const unsigned long parsed = std::strtoul(word.c_str(), &end, 0);
-    if (*end) return false;
+    errno = 0;
+    *value = std::strtoul(word.c_str(), &end, 0);
+    return !*end && errno != ERANGE && *value <= largest;
+  }
+
+  bool Number(int* value, unsigned long largest) {
+    unsigned long parsed = 0;
+    if (!ParseNumber(Word(), largest, &parsed)) return false;
     *value = static_cast<int>(parsed);
     return true;
   }
 
+  // Positions and sizes, which a compiled template holds in 16-bit fields.
   bool Numbers4(int* a, int* b, int* c, int* d) {
-    return Number(a) && Comma() && Number(b) && Comma() && Number(c) && Comma() && Number(d);
+    return Number(a, kLargestCoordinate) && Comma() && Number(b, kLargestCoordinate) &&
+           Comma() && Number(c, kLargestCoordinate) && Comma() && Number(d, kLargestCoordinate);
   }
 
   bool String(std::string* value) {
@@ -161,9 +174,9 @@ class Parser {
       if (negate) word = Word();
       DWORD term = 0;
       if (!word.empty() && std::isdigit(static_cast<unsigned char>(word[0]))) {
-        char* end = nullptr;
-        term = static_cast<DWORD>(std::strtoul(word.c_str(), &end, 0));
-        if (*end) return false;
+        unsigned long parsed = 0;
+        if (!ParseNumber(word, 0xFFFFFFFFul, &parsed)) return false;
+        term = static_cast<DWORD>(parsed);
       } else {
         auto found = StyleNames().find(word);
         if (found == StyleNames().end()) {

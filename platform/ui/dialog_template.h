@@ -9,8 +9,10 @@
 //       CONTROL "Text", IDOK, "Button", BS_DEFPUSHBUTTON | WS_TABSTOP, 242, 160, 50, 14
 //   END
 //
-// Numbers are decimal or 0x hexadecimal; styles are "|"-joined names or numbers, "NOT name"
-// removes one. Every CONTROL has WS_CHILD and WS_VISIBLE as in a resource script. Strings
+// Numbers are decimal or 0x hexadecimal and must fit the field of a compiled template: the
+// template's id and the point size at most 65535, positions and sizes at most 32767, styles
+// and control ids 32 bits; a larger number is refused, never wrapped. Styles are "|"-joined
+// names or numbers, "NOT name" removes one. Every CONTROL has WS_CHILD and WS_VISIBLE as in a resource script. Strings
 // double a quote to hold one. Lines starting with "//" are comments.
 #pragma once
 

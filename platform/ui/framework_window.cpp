@@ -92,6 +92,14 @@ void ForgetStaleStandIns() {
   }
 }
 
+// Before PostNcDestroy, which may delete the object: no main-window pointer keeps it.
+void ForgetAsMainWindow(CWnd* window) {
+  CWinThread* thread = AfxGetThread();
+  if (thread && thread->m_pMainWnd == window) thread->m_pMainWnd = nullptr;
+  CWinApp* app = AfxGetApp();
+  if (app && app->m_pMainWnd == window) app->m_pMainWnd = nullptr;
+}
+
 }  // namespace
 
 IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
@@ -189,11 +197,14 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD 
   CREATESTRUCT cs{param, AfxGetInstanceHandle(), idOrMenu, parent, height, width, y, x,
                   static_cast<LONG>(style), windowName, className, exStyle};
   if (!PreCreateWindow(cs)) {
-    PostNcDestroy();
+    ForgetAsMainWindow(this);
+    PostNcDestroy();  // last: it may delete the object
     return FALSE;
   }
   // The object takes the window over before its first message.
-  zrt::ui::SetCreationHook([this](HWND window, WNDPROC classProc) -> WNDPROC {
+  bool attached = false;
+  zrt::ui::SetCreationHook([this, &attached](HWND window, WNDPROC classProc) -> WNDPROC {
+    attached = true;
     Attach(window);
     m_pfnSuper = classProc;
     return &AfxWndProc;
@@ -202,6 +213,13 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD 
                                 static_cast<DWORD>(cs.style), cs.x, cs.y, cs.cx, cs.cy,
                                 cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
   zrt::ui::SetCreationHook(nullptr);
+  // A window that came to exist and was refused (WM_NCCREATE or WM_CREATE) has been through
+  // WM_NCDESTROY, so PostNcDestroy has run and the object may be gone: nothing of it is used.
+  // A window that never came to exist sends nothing, so its end is run here.
+  if (!attached) {
+    ForgetAsMainWindow(this);
+    PostNcDestroy();  // last: it may delete the object
+  }
   return window ? TRUE : FALSE;
 }
 
@@ -261,13 +279,11 @@ BOOL CWnd::OnCmdMsg(UINT id, int code) {
 BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
 BOOL CWnd::PreCreateWindow(CREATESTRUCT&) { return TRUE; }
 void CWnd::PreSubclassWindow() {}
+// Uses nothing of the object: an override may delete it first and then call this.
 void CWnd::PostNcDestroy() {}
 
 void CWnd::OnNcDestroy() {
-  CWinThread* thread = AfxGetThread();
-  if (thread && thread->m_pMainWnd == this) thread->m_pMainWnd = nullptr;
-  CWinApp* app = AfxGetApp();
-  if (app && app->m_pMainWnd == this) app->m_pMainWnd = nullptr;
+  ForgetAsMainWindow(this);
   Default();
   Detach();
   PostNcDestroy();  // last: it may delete the object

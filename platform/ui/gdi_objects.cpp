@@ -52,8 +52,8 @@ HGDIOBJ MakeStock(int index) {
   }
 }
 
-// DIB rows are padded to 32 bits.
-size_t RowBytes(LONG width, int bits) { return ((static_cast<size_t>(width) * bits + 31) / 32) * 4; }
+// DIB rows are padded to 32 bits. 64-bit arithmetic: no width or depth of a header wraps it.
+uint64_t RowBytes(uint64_t width, unsigned bits) { return ((width * bits + 31) / 32) * 4; }
 
 uint32_t PaletteColour(const BYTE* palette, size_t entries, size_t index) {
   if (index >= entries) return 0;
@@ -77,42 +77,51 @@ uint32_t PixelAt(const BYTE* row, LONG x, int bits, const BYTE* palette, size_t 
   }
 }
 
-// Decodes a DIB (header, colour table, bits), checking every size against the data it has.
+}  // namespace
+
+// Sizes are taken from the header as 64-bit numbers (a height of INT_MIN has no 32-bit
+// magnitude, and 32768 x 32768 x 32 bits is 2^32 bytes), so no size check can wrap; the pixel
+// count is bounded before anything is allocated.
 std::unique_ptr<Bitmap> DecodeDib(const BYTE* data, size_t size) {
   BITMAPINFOHEADER header;
-  if (size < sizeof header) return nullptr;
+  if (!data || size < sizeof header) return nullptr;
   std::memcpy(&header, data, sizeof header);
-  const int bits = header.biBitCount;
+  const unsigned bits = header.biBitCount;
   const bool knownBits = bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32;
   const bool knownCompression =
       header.biCompression == BI_RGB || (header.biCompression == BI_BITFIELDS && bits == 32);
-  const LONG width = header.biWidth;
-  const LONG height = header.biHeight < 0 ? -header.biHeight : header.biHeight;
+  const int64_t width = header.biWidth;
+  const bool bottomUp = header.biHeight > 0;
+  const int64_t height = bottomUp ? int64_t{header.biHeight} : -int64_t{header.biHeight};
   if (header.biSize < sizeof header || header.biSize > size || !knownBits || !knownCompression ||
-      width <= 0 || height <= 0 || width > 32768 || height > 32768) {
+      width <= 0 || height <= 0 || width > kLargestBitmapSide || height > kLargestBitmapSide ||
+      static_cast<uint64_t>(width * height) > kLargestBitmapPixels) {
     return nullptr;
   }
-  size_t offset = header.biSize;
+  uint64_t offset = header.biSize;
   if (header.biCompression == BI_BITFIELDS && header.biSize == sizeof header) offset += 12;
-  size_t entries = bits <= 8 ? (header.biClrUsed ? header.biClrUsed : (1u << bits)) : 0;
-  entries = std::min<size_t>(entries, 256);
-  const BYTE* palette = data + offset;
+  uint64_t entries = bits <= 8 ? (header.biClrUsed ? header.biClrUsed : (1u << bits)) : 0;
+  entries = std::min<uint64_t>(entries, 256);
+  const uint64_t paletteOffset = offset;
   offset += entries * 4;
-  const size_t stride = RowBytes(width, bits);
-  if (offset > size || stride * static_cast<size_t>(height) > size - offset) return nullptr;
-  auto bitmap = std::make_unique<Bitmap>(width, height, bits);
-  bitmap->pixels.resize(static_cast<size_t>(width) * height);
-  const bool bottomUp = header.biHeight > 0;
-  for (LONG y = 0; y < height; ++y) {
-    const BYTE* row = data + offset + stride * static_cast<size_t>(bottomUp ? height - 1 - y : y);
-    for (LONG x = 0; x < width; ++x) {
-      bitmap->pixels[static_cast<size_t>(y) * width + x] = PixelAt(row, x, bits, palette, entries);
+  const uint64_t stride = RowBytes(static_cast<uint64_t>(width), bits);
+  if (offset > size || stride * static_cast<uint64_t>(height) > size - offset) return nullptr;
+  // From here on every size is below the data's, which fits size_t.
+  const BYTE* palette = data + paletteOffset;
+  const BYTE* rows = data + offset;
+  const size_t columns = static_cast<size_t>(width), lines = static_cast<size_t>(height);
+  auto bitmap = std::make_unique<Bitmap>(static_cast<int>(width), static_cast<int>(height),
+                                         static_cast<int>(bits));
+  bitmap->pixels.resize(columns * lines);
+  for (size_t y = 0; y < lines; ++y) {
+    const BYTE* row = rows + static_cast<size_t>(stride) * (bottomUp ? lines - 1 - y : y);
+    for (size_t x = 0; x < columns; ++x) {
+      bitmap->pixels[y * columns + x] =
+          PixelAt(row, static_cast<LONG>(x), static_cast<int>(bits), palette, entries);
     }
   }
   return bitmap;
 }
-
-}  // namespace
 
 Bitmap::~Bitmap() { display::FreePixmap(pixmap); }
 
@@ -221,7 +230,8 @@ HBITMAP LoadBitmapA(HINSTANCE module, LPCSTR name) {
 }
 
 HBITMAP CreateCompatibleBitmap(HDC, int width, int height) {
-  if (width < 0 || height < 0 || width > 32768 || height > 32768) {
+  if (width < 0 || height < 0 || width > kLargestBitmapSide || height > kLargestBitmapSide ||
+      static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kLargestBitmapPixels) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }

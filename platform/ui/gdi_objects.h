@@ -51,6 +51,17 @@ struct Bitmap : Object {
   HDC selectedInto = nullptr;  // a bitmap is in at most one memory DC
 };
 
+// The largest bitmap that LoadBitmapA decodes and CreateCompatibleBitmap makes: 32768 pixels
+// a side and 16 Mi pixels (64 MiB of pixels; 4096 x 4096, or 32768 x 512). A splash picture is
+// a few hundred pixels a side; anything larger is refused rather than allocated.
+inline constexpr int64_t kLargestBitmapSide = 32768;
+inline constexpr uint64_t kLargestBitmapPixels = uint64_t{1} << 24;
+
+// Decodes a device-independent bitmap (header, colour table, bits, as bitmap resources are
+// stored), checking every size against the data it has. Null for anything it cannot show:
+// damaged, cut short, compressed, of an unknown depth, or larger than the limits above.
+std::unique_ptr<Bitmap> DecodeDib(const BYTE* data, size_t size);
+
 Object* Find(HGDIOBJ handle);
 template <class T>
 T* FindAs(HGDIOBJ handle, Kind kind) {

@@ -11,6 +11,9 @@
 #include "GameProcessState.h"
 #include "text.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 // After the platform headers: <sys/stat.h>, which GoogleTest includes, defines st_atime.
 #include <gtest/gtest.h>
 
@@ -137,6 +140,22 @@ TEST_F(ErrorFileTest, ALockedFileLeavesTheExitCode) {
   EXPECT_EQ(GameErrorCode(1001), 1001u);
   CloseHandle(locked);
   EXPECT_EQ(GameErrorCode(1001), 0u);
+}
+
+TEST_F(ErrorFileTest, ANameThatIsNoRegularFileLeavesTheExitCodeWithoutWaiting) {
+  // A FIFO without a writer would block an open for reading for ever: a watchdog ends the
+  // program rather than letting the suite hang.
+  alarm(30);
+  ASSERT_EQ(mkfifo("ZRTError.DAT", 0600), 0);
+  EXPECT_EQ(GameErrorCode(1001), 1001u);
+  EXPECT_EQ(GameErrorCode(0), 0u);
+  std::filesystem::remove("ZRTError.DAT");
+  std::filesystem::create_directory("ZRTError.DAT");
+  EXPECT_EQ(GameErrorCode(1001), 1001u);
+  std::filesystem::remove("ZRTError.DAT");
+  std::filesystem::create_symlink("/dev/zero", "ZRTError.DAT");  // would read as code 0
+  EXPECT_EQ(GameErrorCode(1001), 1001u);
+  alarm(0);
 }
 
 // Last in this program: the finished flag is never cleared.

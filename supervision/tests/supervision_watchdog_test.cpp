@@ -1,6 +1,7 @@
 // The watchdog on a controllable clock and scripted events: pause, heartbeat consumption, the
 // 60 s limit, the tick counter's wrap and the zero first-miss time.
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,11 @@ class FakeKernel : public WatchdogKernel {
  public:
   HANDLE CreateSharedEvent(BOOL manualReset, BOOL initialState, LPCSTR name) override {
     events.push_back({name, manualReset, initialState != FALSE, kByState});
-    return &events.back();
+    if (failingCreates.count(name) == 0) return &events.back();
+    lastError = failingCreates.at(name);
+    return nullptr;
   }
+  DWORD GetLastError() override { return lastError; }
   BOOL CloseHandle(HANDLE object) override {
     Event(object).closed = true;
     return TRUE;
@@ -67,6 +71,8 @@ class FakeKernel : public WatchdogKernel {
   FakeEvent& Pause() { return events.at(1); }
 
   std::deque<FakeEvent> events;  // a deque keeps the handles (addresses) stable
+  std::map<std::string, DWORD> failingCreates;  // name -> the error its creation fails with
+  DWORD lastError = ERROR_SUCCESS;
   std::vector<Termination> terminations;
   DWORD now = 5000;
   int waits = 0;
@@ -108,6 +114,28 @@ TEST(WatchdogNames, PauseNameIsCutToSixtyThreeCharacters) {
     EXPECT_EQ(kernel.Pause().name, (baseName + "_PAUSE").substr(0, 63));
     EXPECT_TRUE(kernel.Heartbeat().closed);
     EXPECT_TRUE(kernel.Pause().closed);
+  }
+}
+
+TEST(WatchdogCreation, AFailedCreationIsNotedWithTheFirstFailuresError) {
+  struct Case {
+    std::map<std::string, DWORD> failing;
+    DWORD expected;
+  } cases[] = {
+      {{}, ERROR_SUCCESS},
+      {{{"ZRT_Watchdog", ERROR_ACCESS_DENIED}}, ERROR_ACCESS_DENIED},
+      {{{"ZRT_Watchdog_PAUSE", ERROR_INVALID_HANDLE}}, ERROR_INVALID_HANDLE},
+      {{{"ZRT_Watchdog", ERROR_ACCESS_DENIED}, {"ZRT_Watchdog_PAUSE", ERROR_INVALID_HANDLE}},
+       ERROR_ACCESS_DENIED},
+      // A failure whose last error says nothing must still read as a failure.
+      {{{"ZRT_Watchdog", ERROR_SUCCESS}}, ERROR_INVALID_HANDLE},
+  };
+  for (const Case& c : cases) {
+    FakeKernel kernel;
+    kernel.failingCreates = c.failing;
+    Watchdog watchdog("ZRT_Watchdog", kernel);
+    EXPECT_EQ(watchdog.Created(), c.expected == ERROR_SUCCESS) << c.failing.size();
+    EXPECT_EQ(watchdog.CreationError(), c.expected) << c.failing.size();
   }
 }
 

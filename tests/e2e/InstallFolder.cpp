@@ -168,6 +168,10 @@ int InstallFolder::StartGame(const std::string& scenario) const {
   return Spawn("ZRT.exe", path_, scenario);
 }
 
+int InstallFolder::StartLauncher(const std::string& scenario) const {
+  return Spawn("ZRTLauncher", fs::temp_directory_path().string(), scenario);
+}
+
 std::vector<nlohmann::json> InstallFolder::Events(const std::string& kind) const {
   std::vector<nlohmann::json> events;
   std::ifstream in(transcript_);

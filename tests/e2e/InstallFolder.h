@@ -39,6 +39,9 @@ class InstallFolder {
                          const std::string& options = "") const;
   // Starts the game directly (without the launcher); returns its process id.
   int StartGame(const std::string& scenario) const;
+  // Starts the launcher from another working folder without waiting; returns its process id
+  // (the caller reaps it).
+  int StartLauncher(const std::string& scenario) const;
 
   std::vector<nlohmann::json> MessageBoxes() const;  // from the transcript, in order
   std::vector<nlohmann::json> Dialogs() const;

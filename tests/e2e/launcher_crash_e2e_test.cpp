@@ -1,17 +1,23 @@
-// The staged launcher crashing inside the detection library: its crash reporter, installed
-// among its static objects, leaves "LauncherCrash.log" beside it and ends it with the
-// exception code.
-#include <gtest/gtest.h>
+// The staged launcher crashing inside the detection library, or sent a signal while it waits:
+// its crash reporter, installed among its static objects, leaves "LauncherCrash.log" beside it
+// and ends it with the exception code.
+#include <dirent.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "InstallFolder.h"
 #include "win32.h"
+
+// After the platform headers: <sys/stat.h>, which GoogleTest includes, defines st_atime.
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -85,6 +91,129 @@ TEST(CrashReport, CrashInsideTheDetectionLibraryIsReportedBesideTheLauncher) {
   }
   EXPECT_TRUE(inLibrary) << "the exception address is not inside HwSurvey.dll";
   EXPECT_FALSE(sections[4].second.empty()) << "no frame was walked";
+}
+
+// The processes running the program at path (this test's own children only: the path is in
+// the test's fresh folder).
+std::vector<pid_t> ProcessesOf(const std::string& path) {
+  std::vector<pid_t> found;
+  DIR* proc = opendir("/proc");
+  if (!proc) return found;
+  while (dirent* entry = readdir(proc)) {
+    const pid_t pid = static_cast<pid_t>(atoi(entry->d_name));
+    if (pid <= 0) continue;
+    char target[4096];
+    const std::string link = "/proc/" + std::string(entry->d_name) + "/exe";
+    const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
+    if (length > 0 && std::string(target, length) == path) found.push_back(pid);
+  }
+  closedir(proc);
+  return found;
+}
+
+struct SignalledRun {
+  ProgramRun run;
+  std::vector<std::pair<std::string, std::vector<std::string>>> sections;
+};
+
+// Starts the launcher, waits until it has started the game and waits in its message loop and
+// launch thread, sends it the signal and reads its report.
+SignalledRun SignalIdleLauncher(const InstallFolder& folder, int signal) {
+  SignalledRun result;
+  std::thread launcher([&] { result.run = folder.RunLauncher("run=60000", 60000); });
+  const bool started = folder.WaitForRecord(30000);
+  Sleep(300);  // the launcher is past its start-up steps, waiting
+  const std::vector<pid_t> launchers = ProcessesOf(folder.File("ZRTLauncher"));
+  EXPECT_TRUE(started);
+  EXPECT_EQ(launchers.size(), 1u);
+  for (pid_t pid : launchers) kill(pid, signal);
+  launcher.join();
+  for (pid_t pid : ProcessesOf(folder.File("ZRT.exe"))) kill(pid, SIGKILL);
+  result.sections = SectionsOf(LinesOf(folder.File("LauncherCrash.log")));
+  return result;
+}
+
+struct ModuleRange {
+  std::string path;
+  DWORD base, size;
+};
+
+std::vector<ModuleRange> ModulesOf(const std::vector<std::string>& lines) {
+  std::vector<ModuleRange> modules;
+  const std::regex module(R"(Module: (.*?) *  Size: +([0-9,]+)   Base Adress: 0x([0-9A-F]{8}))");
+  for (const std::string& line : lines) {
+    std::smatch m;
+    if (!std::regex_match(line, m, module)) continue;
+    std::string size = m[2];
+    size.erase(std::remove(size.begin(), size.end(), ','), size.end());
+    modules.push_back({m[1], Hex(m[3]), static_cast<DWORD>(std::stoul(size))});
+  }
+  return modules;
+}
+
+// The first address of each walk line: the program counter (image help) or the return address.
+std::vector<DWORD> WalkAddresses(const std::vector<std::string>& lines) {
+  std::vector<DWORD> addresses;
+  const std::regex address(R"(Address: 0x([0-9A-F]{8}).*)");
+  for (const std::string& line : lines) {
+    std::smatch m;
+    if (std::regex_match(line, m, address)) addresses.push_back(Hex(m[1]));
+    else ADD_FAILURE() << line;
+  }
+  return addresses;
+}
+
+TEST(CrashReport, IdleLauncherKilledWithSegvReportsAStackWalkThroughItsOwnCode) {
+  // The signal mostly finds a thread in a system call, with its program counter in the
+  // kernel's system-call entry: repeated, so that this case comes up for both walks.
+  struct Case { bool withImageHelp; const char* walk; };
+  const Case cases[] = {{true, "-- STACK WALK 32--"}, {false, "-- STACK WALK MANUAL--"}};
+  for (const Case& c : cases) {
+    for (int trial = 0; trial < 4; ++trial) {
+      SCOPED_TRACE(std::string(c.walk) + " trial " + std::to_string(trial));
+      InstallFolder folder;
+      if (!c.withImageHelp) folder.Remove("IMAGEHLP.DLL");
+      const SignalledRun signalled = SignalIdleLauncher(folder, SIGSEGV);
+      ASSERT_TRUE(signalled.run.ended);
+      EXPECT_EQ(signalled.run.exitCode, 0xC0000005u);
+      const auto& sections = signalled.sections;
+      ASSERT_EQ(sections.size(), 5u) << "a report with every section";
+      ASSERT_FALSE(sections[0].second.empty());
+      EXPECT_EQ(sections[0].second[0], "Access Violation: no faulting address")
+          << "a signal from kill has no fault address";
+      EXPECT_EQ(sections[4].first, c.walk);
+      const std::vector<ModuleRange> modules = ModulesOf(sections[3].second);
+      ASSERT_FALSE(modules.empty());
+      EXPECT_TRUE(std::any_of(modules.begin(), modules.end(), [](const ModuleRange& m) {
+        return m.path == "linux-gate.so.1";
+      })) << "the kernel's system-call entry is a module";
+      const std::vector<DWORD> walk = WalkAddresses(sections[4].second);
+      EXPECT_GE(walk.size(), 3u) << "the walk gets past the system call";
+      const ModuleRange& launcher = modules[0];
+      EXPECT_TRUE(std::any_of(walk.begin(), walk.end(), [&](DWORD address) {
+        return address - launcher.base < launcher.size;
+      })) << "the walk reaches the launcher's own code";
+    }
+  }
+}
+
+TEST(CrashReport, SignalsFromAnotherProcessNameNoAddressAndGiveTheParentsCode) {
+  struct Case { int signal; DWORD code; const char* description; };
+  const Case cases[] = {
+      {SIGFPE, 0xC0000094, "Integer Division by zero"},
+      {SIGBUS, 0xC0000005, "Access Violation: no faulting address"},
+      {SIGILL, 0xC000001D, "Illegal instruction"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.signal);
+    InstallFolder folder;
+    const SignalledRun signalled = SignalIdleLauncher(folder, c.signal);
+    ASSERT_TRUE(signalled.run.ended);
+    EXPECT_EQ(signalled.run.exitCode, c.code) << "as when the signal kills a process outright";
+    ASSERT_FALSE(signalled.sections.empty());
+    ASSERT_FALSE(signalled.sections[0].second.empty());
+    EXPECT_EQ(signalled.sections[0].second[0], c.description);
+  }
 }
 
 }  // namespace

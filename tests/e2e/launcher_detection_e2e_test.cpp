@@ -207,10 +207,18 @@ INSTANTIATE_TEST_SUITE_P(
         SecondRun{"SameCardInOtherCaseIsTheSameCard", "-fail", "radeon 9800 pro", nullptr,
                   kTickAndYes, true, true, "1"},
         SecondRun{"StoredChoiceHidesTheDialog", "-fail", nullptr, "1", "", false, true, "1"},
-        SecondRun{"DifferentCardRebuildsAndForgetsTheChoice", "-fail", "RADEON 9700 PRO", nullptr,
-                  kTickAndYes, true, false, "<none>"},
-        SecondRun{"SafeDeletesTheFileFirst", "-safe -fail", nullptr, "1", kTickAndYes, true, false,
-                  "<none>"}),
+        // A rebuild keeps the choice made in its own dialog, and drops one read from the old
+        // file: the new card's problems are shown once.
+        SecondRun{"DifferentCardRebuildsAndKeepsTheChoiceMadeNow", "-fail", "RADEON 9700 PRO",
+                  nullptr, kTickAndYes, true, false, "1"},
+        SecondRun{"DifferentCardRebuildsAndForgetsTheStoredChoice", "-fail", "RADEON 9700 PRO",
+                  "1", "", false, false, "<none>"},
+        SecondRun{"DifferentCardRebuildsWithoutAChoice", "-fail", "RADEON 9700 PRO", nullptr, kYes,
+                  true, false, "<none>"},
+        SecondRun{"SafeDeletesTheFileFirst", "-safe -fail", nullptr, "1", kYes, true, false,
+                  "<none>"},
+        SecondRun{"SafeThenTheChoiceMadeNowIsStored", "-safe -fail", nullptr, "1", kTickAndYes,
+                  true, false, "1"}),
     [](const ::testing::TestParamInfo<SecondRun>& info) { return std::string(info.param.name); });
 
 // The verdict of one run, and what it leaves in "Detection.db".

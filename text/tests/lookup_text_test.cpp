@@ -2,6 +2,7 @@
 // and the system's error texts.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,8 +79,6 @@ const MismatchCase kMismatches[] = {
     {"%d", [] { return LookupText("K", 8.0); }},
     {"%d", [] { return LookupText("K"); }},
     {"%d and %d", [] { return LookupText("K", 1); }},
-    {"%d", [] { return LookupText("K", 1, 2); }},
-    {"plain", [] { return LookupText("K", 1); }},
     {"%s %d", [] { return LookupText("K", 1, "a"); }},
     {"%*d", [] { return LookupText("K", 1); }},
     {"100% sure", [] { return LookupText("K"); }},
@@ -92,6 +91,17 @@ const MismatchCase kMismatches[] = {
     {"%5%", [] { return LookupText("K"); }},
     {"trailing %", [] { return LookupText("K"); }},
     {"%", [] { return LookupText("K"); }},
+    // Widths and precisions that no 1023-character result can hold.
+    {"%.500000000f", [] { return LookupText("K", 1.5); }},
+    {"%2113698185d", [] { return LookupText("K", 1); }},
+    {"%1024d", [] { return LookupText("K", 1); }},
+    {"%.1024s", [] { return LookupText("K", "a"); }},
+    {"%99999999999999999999999999d", [] { return LookupText("K", 1); }},
+    {"%s %.4294967297f", [] { return LookupText("K", "a", 1.0); }},
+    {"%*d", [] { return LookupText("K", 1024, 1); }},
+    {"%*d", [] { return LookupText("K", -1024, 1); }},
+    {"%*d", [] { return LookupText("K", INT_MIN, 1); }},
+    {"%.*f", [] { return LookupText("K", 2000000000u, 1.0); }},
 };
 
 TEST_F(LookupTextTest, TextThatDoesNotFitItsArgumentsFallsBackToItsKey) {
@@ -99,6 +109,40 @@ TEST_F(LookupTextTest, TextThatDoesNotFitItsArgumentsFallsBackToItsKey) {
     g_textTable.Clear();
     Load(std::string("K=") + c.text);
     EXPECT_EQ(c.lookUp(), "K") << "text \"" << c.text << "\"";
+  }
+}
+
+struct FittingCase {
+  const char* text;
+  std::string (*lookUp)();
+  const char* expected;
+};
+
+// Texts that show fewer arguments than are passed (the rest are ignored, as vsprintf ignores
+// them), and counts at the largest that fits.
+const FittingCase kFitting[] = {
+    {"Not enough memory.", [] { return LookupText("K", 128); }, "Not enough memory."},
+    {"%d MB", [] { return LookupText("K", 128, 2); }, "128 MB"},
+    {"%s", [] { return LookupText("K", "a", 1, 2.5); }, "a"},
+    {"100%%", [] { return LookupText("K", "a"); }, "100%"},
+    {"[%*d]", [] { return LookupText("K", -3, 7); }, "[7  ]"},
+    {"[%.*f]", [] { return LookupText("K", -1, 0.5); }, "[0.500000]"},
+    {"[%*d]", [] { return LookupText("K", 4294967295u, 7); }, "[7]"},  // read as -1
+    {"%1023d", [] { return LookupText("K", 5); }, nullptr},
+    {"%.1023f", [] { return LookupText("K", 0.0); }, nullptr},
+    {"%*d", [] { return LookupText("K", -1023, 5); }, nullptr},
+};
+
+TEST_F(LookupTextTest, TextThatShowsFewerArgumentsOrTheLargestCountsIsFormatted) {
+  for (const FittingCase& c : kFitting) {
+    g_textTable.Clear();
+    Load(std::string("K=") + c.text);
+    const std::string result = c.lookUp();
+    if (c.expected) {
+      EXPECT_EQ(result, c.expected) << "text \"" << c.text << "\"";
+    } else {  // a count of 1023: the whole result, padded or with its digits
+      EXPECT_EQ(result.size(), 1023u) << "text \"" << c.text << "\"";
+    }
   }
 }
 

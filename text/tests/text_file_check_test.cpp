@@ -68,44 +68,69 @@ TEST(CheckTextFile, CompleteFittingFilePasses) {
   EXPECT_TRUE(Check(Join(CompleteLines(), "\r")).empty());
 }
 
+enum class Reported { Nothing, WarningOnly, Error };
+
 struct ReplacementCase {
   const char* key;
-  const char* line;       // replaces the key's line
-  bool reportsError;      // else nothing at all is reported
+  const char* line;  // replaces the key's line
+  Reported reported;  // on that line
 };
+
+const Reported kNothing = Reported::Nothing;
+const Reported kWarning = Reported::WarningOnly;
+const Reported kError = Reported::Error;
 
 const ReplacementCase kReplacements[] = {
-    {"STR_UNSUPPORTED_MEMORY", "STR_UNSUPPORTED_MEMORY=%s", true},
-    {"STR_UNSUPPORTED_MEMORY", "STR_UNSUPPORTED_MEMORY=%d MB and %d more", true},
-    {"STR_UNSUPPORTED_MEMORY", "STR_UNSUPPORTED_MEMORY=Not enough memory.", true},
-    {"STR_UNSUPPORTED_MEMORY", "STR_UNSUPPORTED_MEMORY=%*d MB", true},
-    {"STR_UNSUPPORTED_MEMORY", "STR_UNSUPPORTED_MEMORY=%n", true},
-    {"STR_UNSUPPORTED_MEMORY", "STR_UNSUPPORTED_MEMORY=%lld MB", true},
-    {"STR_UNSUPPORTED_MEMORY", "STR_UNSUPPORTED_MEMORY=%f MB", true},
-    {"STR_UNSUPPORTED_MEMORY", "STR_UNSUPPORTED_MEMORY=%5u MB, 50%% of what is needed", false},
-    {"STR_UNSUPPORTED_MEMORY", "str_unsupported_memory = \t%ld MB", false},
-    {"STR_UNSUPPORTED_DX_VERSION", "STR_UNSUPPORTED_DX_VERSION=DirectX %.1f", false},
-    {"STR_UNSUPPORTED_DX_VERSION", "STR_UNSUPPORTED_DX_VERSION=DirectX %d", true},
-    {"STR_UNSUPPORTED_OS", "STR_UNSUPPORTED_OS=%-20s", false},
-    {"STR_UNSUPPORTED_OS", "STR_UNSUPPORTED_OS=%c", true},
-    {"STR_ZRT_TITLE", "STR_ZRT_TITLE=100% Zerith", true},
-    {"STR_ZRT_TITLE", "STR_ZRT_TITLE=100%% Zerith", false},
-    {"STR_ZRT_TITLE", "STR_ZRT_TITLE=Zerith %", true},
-    {"STR_ZRT_TITLE", "STR_ZRT_TITLE=Zerith %s", true},
-    {"STR_ZRT_TITLE", "STR_ZRT_TITLE=", true},
+    {"STR_UNSUPPORTED_MEMORY", "STR_UNSUPPORTED_MEMORY=%s", kError},
+    {"STR_UNSUPPORTED_MEMORY", "STR_UNSUPPORTED_MEMORY=%d MB and %d more", kError},
+    {"STR_UNSUPPORTED_MEMORY", "STR_UNSUPPORTED_MEMORY=Not enough memory.", kWarning},
+    {"STR_UNSUPPORTED_MEMORY", "STR_UNSUPPORTED_MEMORY=%*d MB", kError},
+    {"STR_UNSUPPORTED_MEMORY", "STR_UNSUPPORTED_MEMORY=%n", kError},
+    {"STR_UNSUPPORTED_MEMORY", "STR_UNSUPPORTED_MEMORY=%lld MB", kError},
+    {"STR_UNSUPPORTED_MEMORY", "STR_UNSUPPORTED_MEMORY=%f MB", kError},
+    {"STR_UNSUPPORTED_MEMORY", "STR_UNSUPPORTED_MEMORY=%5u MB, 50%% of what is needed", kNothing},
+    {"STR_UNSUPPORTED_MEMORY", "str_unsupported_memory = \t%ld MB", kNothing},
+    {"STR_UNSUPPORTED_DX_VERSION", "STR_UNSUPPORTED_DX_VERSION=DirectX %.1f", kNothing},
+    {"STR_UNSUPPORTED_DX_VERSION", "STR_UNSUPPORTED_DX_VERSION=DirectX %d", kError},
+    {"STR_UNSUPPORTED_OS", "STR_UNSUPPORTED_OS=%-20s", kNothing},
+    {"STR_UNSUPPORTED_OS", "STR_UNSUPPORTED_OS=%c", kError},
+    {"STR_ZRT_TITLE", "STR_ZRT_TITLE=100% Zerith", kError},
+    {"STR_ZRT_TITLE", "STR_ZRT_TITLE=100%% Zerith", kNothing},
+    {"STR_ZRT_TITLE", "STR_ZRT_TITLE=Zerith %", kError},
+    {"STR_ZRT_TITLE", "STR_ZRT_TITLE=Zerith %s", kError},
+    {"STR_ZRT_TITLE", "STR_ZRT_TITLE=", kError},
+    {"STR_UNSUPPORTED_OS", "STR_UNSUPPORTED_OS=This system is not supported.", kWarning},
+    {"STR_UNSUPPORTED_DX_VERSION", "STR_UNSUPPORTED_DX_VERSION=DirectX %.500000000f", kError},
+    {"STR_UNSUPPORTED_MEMORY", "STR_UNSUPPORTED_MEMORY=%2113698185d MB", kError},
+    {"STR_UNSUPPORTED_MEMORY", "STR_UNSUPPORTED_MEMORY=%99999999999999999999999d MB", kError},
+    {"STR_UNSUPPORTED_MEMORY", "STR_UNSUPPORTED_MEMORY=%1024u MB", kError},
+    {"STR_UNSUPPORTED_MEMORY", "STR_UNSUPPORTED_MEMORY=%1023u MB", kNothing},
+    {"STR_UNSUPPORTED_OS", "STR_UNSUPPORTED_OS=%.1024s", kError},
+    {"STR_UNSUPPORTED_OS", "STR_UNSUPPORTED_OS=%-1023.1023s", kNothing},
 };
 
-TEST(CheckTextFile, ReportsConversionsThatDoNotFitTheKey) {
+TEST(CheckTextFile, ReportsConversionsThatDoNotFitTheKeyOrTheResult) {
   for (const ReplacementCase& c : kReplacements) {
     const std::vector<Found> found = Check(Join(CompleteLines(c.key, c.line)));
-    if (!c.reportsError) {
+    if (c.reported == kNothing) {
       EXPECT_TRUE(found.empty()) << c.line;
       continue;
     }
-    bool errorOnLine = false;
-    for (const Found& f : found)
-      if (std::get<0>(f) && std::get<1>(f) == LineOf(c.key)) errorOnLine = true;
-    EXPECT_TRUE(errorOnLine) << c.line;
+    bool errorOnLine = false, warningOnLine = false, anyError = false;
+    for (const Found& f : found) {
+      const bool onLine = std::get<1>(f) == LineOf(c.key);
+      if (std::get<0>(f)) {
+        anyError = true;
+        errorOnLine = errorOnLine || onLine;
+      } else {
+        warningOnLine = warningOnLine || onLine;
+      }
+    }
+    if (c.reported == kError) {
+      EXPECT_TRUE(errorOnLine) << c.line;
+    } else {  // the file passes
+      EXPECT_TRUE(warningOnLine && !anyError) << c.line;
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -16,31 +17,31 @@
 
 namespace {
 
-// Each test makes a folder the current directory, where LoadLibraryA finds the library last
-// of all (the test's own folder holds none), and unloads the library again at the end.
+// Each test names the folder that holds the library as a system library folder, searched
+// after the executable's own folder (which holds none), and unloads the library again at the
+// end. The current directory is never searched.
 class LoadTextTableTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_GT(GetCurrentDirectoryA(sizeof savedDirectory_, savedDirectory_), 0ul);
-    g_textTable.Clear();
-  }
+  void SetUp() override { g_textTable.Clear(); }
   void TearDown() override {
     UnloadResourceLibrary();
-    SetCurrentDirectoryA(savedDirectory_);
+    unsetenv("LD_LIBRARY_PATH");
     g_textTable.Clear();
   }
-  char savedDirectory_[MAX_PATH] = "";
+  static void LibraryFolder(const std::string& folder) {
+    setenv("LD_LIBRARY_PATH", folder.c_str(), 1);
+  }
 };
 
 TEST_F(LoadTextTableTest, FailsWithoutTheLibrary) {
-  ASSERT_TRUE(SetCurrentDirectoryA(TEXT_FIXTURE_DIR "/none"));
+  LibraryFolder(TEXT_FIXTURE_DIR "/none");
   EXPECT_FALSE(LoadTextTable());
   EXPECT_EQ(g_textTable.size(), 0u);
 }
 
 TEST_F(LoadTextTableTest, FailsAndKeepsTableEmptyWhenTheTextResourceIsMissingOrEmpty) {
   for (const char* fixture : {"notext", "empty"}) {
-    ASSERT_TRUE(SetCurrentDirectoryA((std::string(TEXT_FIXTURE_DIR) + "/" + fixture).c_str()));
+    LibraryFolder(std::string(TEXT_FIXTURE_DIR) + "/" + fixture);
     EXPECT_FALSE(LoadTextTable()) << fixture;
     EXPECT_EQ(g_textTable.size(), 0u) << fixture;
     UnloadResourceLibrary();
@@ -53,7 +54,7 @@ std::string ReadFile(const char* path) {
 }
 
 TEST_F(LoadTextTableTest, LoadsEveryTextOfTheStagedLibrary) {
-  ASSERT_TRUE(SetCurrentDirectoryA(ZRT_DIST_DIR));
+  LibraryFolder(ZRT_DIST_DIR);
   ASSERT_TRUE(LoadTextTable());
   // The table must hold what the source file says, read here without the library.
   const std::string source = ReadFile(ENGLISH_TEXTS);
@@ -72,7 +73,7 @@ TEST_F(LoadTextTableTest, LoadsEveryTextOfTheStagedLibrary) {
 uint32_t Le32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
 
 TEST_F(LoadTextTableTest, LibraryCarriesTheSplashAsA24BitDeviceIndependentBitmap) {
-  ASSERT_TRUE(SetCurrentDirectoryA(ZRT_DIST_DIR));
+  LibraryFolder(ZRT_DIST_DIR);
   ASSERT_TRUE(LoadTextTable());
   HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCE(5000), RT_BITMAP);
   HRSRC resource = FindResourceA(module, MAKEINTRESOURCE(5000), RT_BITMAP);

@@ -125,5 +125,13 @@ int main(int argc, char** argv) {
   Bytes huge = Header(100000, 2, 24, 0, 0);
   huge.resize(huge.size() + 64);
   Write(folder + "/huge.dib", huge);
+  // Sizes that wrap: a height of INT_MIN has no 32-bit magnitude, and 32768 x 32768 x 32 bits
+  // is 2^32 bytes, 0 in 32 bits.
+  Bytes minHeight = Header(3, INT32_MIN, 24, 0, 0);
+  minHeight.resize(minHeight.size() + 64);
+  Write(folder + "/min_height.dib", minHeight);
+  Bytes wrapping = Header(32768, 32768, 32, 0, 0);
+  wrapping.resize(wrapping.size() + 64);
+  Write(folder + "/wrapping.dib", wrapping);
   return 0;
 }

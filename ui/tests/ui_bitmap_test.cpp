@@ -41,8 +41,9 @@ TEST(BitmapResources, EveryDepthAndRowOrderGivesThePicture) {
 }
 
 TEST(BitmapResources, RefusesDamagedOrUnsupportedData) {
-  // Truncated bits, a header cut short, a compressed bitmap, an absurd width, a missing id.
-  for (int id : {201, 202, 203, 204, 299}) {
+  // Truncated bits, a header cut short, a compressed bitmap, an absurd width, a height of
+  // INT_MIN, a size whose byte count wraps 32 bits, a missing id.
+  for (int id : {201, 202, 203, 204, 205, 206, 299}) {
     EXPECT_EQ(nullptr, LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCE(id))) << id;
   }
 }

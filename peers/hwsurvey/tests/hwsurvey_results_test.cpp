@@ -138,6 +138,41 @@ TEST_F(ResultSetTest, DirectivesInjectFailuresAndCrashes) {
   EXPECT_EQ(1u, faults.crashes.count("DumpResults"));
 }
 
+TEST_F(ResultSetTest, LfCrLfAndLoneCrLineEndsReadAlike) {
+  const char* lines[] = {"# a survey", "system/cpu/frequency = 2400", "",
+                         "a/modes/width = 640", "a/modes/width = 800",
+                         "system/os/name = Windows XP", "!fail Run = the survey broke",
+                         "!crash DumpResults"};
+  auto joined = [&](const char* end) {
+    std::string text;
+    for (const char* line : lines) text += std::string(line) + end;
+    return text;
+  };
+  std::string expectedDump;
+  for (const char* end : {"\n", "\r\n", "\r"}) {
+    ResultSet fresh(allocator);
+    FaultPlan plan;
+    std::string error;
+    ASSERT_TRUE(ParseResults(joined(end), fresh, plan, error)) << error;
+    EXPECT_EQ(2400, fresh.GetInt("system/cpu/frequency", 0));
+    EXPECT_EQ(2u, fresh.GetCount("a/modes/width"));
+    EXPECT_EQ(800, fresh.GetInt("a/modes/width", 1));
+    EXPECT_EQ("the survey broke", plan.failures["Run"]);
+    EXPECT_EQ(1u, plan.crashes.count("DumpResults"));
+    if (expectedDump.empty()) expectedDump = fresh.Dump();
+    EXPECT_EQ(expectedDump, fresh.Dump());
+  }
+  // Numbered as an editor numbers them, whatever the line ends.
+  for (const char* text : {"a = 1\r\rno equals sign\r", "a = 1\r\n\nno equals sign",
+                           "a = 1\n\rno equals sign\n"}) {
+    ResultSet fresh(allocator);
+    FaultPlan plan;
+    std::string error;
+    EXPECT_FALSE(ParseResults(text, fresh, plan, error));
+    EXPECT_EQ("line 3: expected 'key = value'", error);
+  }
+}
+
 TEST_F(ResultSetTest, MalformedLinesAreReportedWithTheirNumber) {
   const struct {
     const char* text;

@@ -61,9 +61,12 @@ typedef DWORD(WINAPI* PTRANSLATE_ADDRESS_ROUTINE)(HANDLE process, HANDLE thread,
 
 // Walks the frame-pointer chain of the current process, one frame per call: FALSE for a
 // machine other than IMAGE_FILE_MACHINE_I386, a frame record not in flat mode, an unreadable
-// or zero frame, or a chain that does not climb the stack (so every walk ends). Memory is read
-// with readMemory when given, else directly from the current process, never faulting. Safe in
-// an exception filter.
+// or zero frame, or a chain that does not climb the stack (so every walk ends). A first frame
+// in the kernel's system-call entry gets its return address from the entry's pushes; a frame
+// pointer that leads to no frame above the stack pointer (code built without frame pointers)
+// is replaced by the first frame record above it whose return address follows a call in a
+// module that getModuleBase knows. Memory is read with readMemory when given, else directly
+// from the current process, never faulting. Safe in an exception filter.
 IMAGEHLP_API BOOL WINAPI StackWalk(DWORD machineType, HANDLE process, HANDLE thread,
                                    LPSTACKFRAME frame, LPVOID contextRecord,
                                    PREAD_PROCESS_MEMORY_ROUTINE readMemory,

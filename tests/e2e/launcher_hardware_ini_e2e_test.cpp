@@ -1,0 +1,199 @@
+// "Hardware.ini" through the staged launcher: a rebuild killed at any instant leaves the old
+// file or the whole new one, and the next start keeps or rebuilds it as it should; the
+// player's don't-display choice made on a first run is stored.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "InstallFolder.h"
+#include "win32.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+const char kDescriptionKey[] = "directx/d3dadapter/0/description";
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A machine that meets every requirement, with this card description and, on the judged
+// adapter, 'modes' more distinct display modes: a long Resolutions value, so that every write
+// of a rebuild after it takes longer and the rebuild is a wide target.
+std::string ResultsWithModes(const std::string& description, int modes) {
+  std::string results = std::regex_replace(
+      SampleResults("meets-requirements.results"),
+      std::regex("^" + std::string(kDescriptionKey) + " = .*$", std::regex::multiline),
+      std::string(kDescriptionKey) + " = " + description);
+  std::ostringstream more;
+  for (int i = 0; i < modes; ++i) {
+    more << "directx/d3dadapter/0/modes/width = " << 1024 + i % 1000 << "\n"
+         << "directx/d3dadapter/0/modes/height = " << 768 + i / 1000 << "\n"
+         << "directx/d3dadapter/0/modes/bpp = 32\n";
+  }
+  return results + "\n" + more.str();
+}
+
+// The names in the folder that a finished run must not leave: the rebuild's file and the
+// profile writer's temporary files.
+std::vector<std::string> Leftovers(const InstallFolder& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder.Path())) {
+    const std::string name = entry.path().filename().string();
+    if (name == "Hardware.new" || (name[0] == '.' && name.size() > 4 &&
+                                   name.compare(name.size() - 4, 4, ".tmp") == 0))
+      names.push_back(name);
+  }
+  return names;
+}
+
+// Waits until no game of an earlier (killed) launcher holds "ZRT_Game" any more.
+void WaitForNoGame() {
+  for (int i = 0; i < 500; ++i) {
+    HANDLE game = CreateMutexA(nullptr, FALSE, "ZRT_Game");
+    const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
+    if (game) CloseHandle(game);
+    if (!existed) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  FAIL() << "a game of an earlier run still runs";
+}
+
+std::string Value(const InstallFolder& folder, const char* section, const char* key) {
+  char value[256];
+  GetPrivateProfileStringA(section, key, "<none>", value, sizeof value,
+                           folder.File("Hardware.ini").c_str());
+  return value;
+}
+
+// The first run with card A leaves the old file; a run with card B over it gives the complete
+// new one, and shows how long a rebuild takes here. Then each trial puts the old file back,
+// starts the launcher with card B and kills it (SIGKILL) at a spread instant of the rebuild:
+// it must leave the old file or the new one, byte for byte. The next start must rebuild an
+// old file and keep a new one (a key of the test's own survives only a kept file).
+TEST(HardwareIniRebuild, AKilledRebuildLeavesTheOldOrTheWholeNewFile) {
+  const int kModes = 6000;
+  const int kTrials = 30;
+  InstallFolder folder;
+  const std::string ini = folder.File("Hardware.ini"), rebuild = folder.File("Hardware.new");
+  folder.WriteResults(ResultsWithModes("Old Card", kModes));
+  ASSERT_TRUE(folder.RunLauncher("run=0").ended);
+  const std::string oldFile = ReadBytes(ini);
+  ASSERT_NE(oldFile.find("Description=Old Card"), std::string::npos);
+  folder.WriteResults(ResultsWithModes("New Card", kModes));
+
+  // Starts the launcher and waits for its rebuild to begin ("Hardware.new" appears); then kills
+  // it killAfterMs later, or, when killAfterMs is negative, watches it to the end and gives
+  // the rebuild's duration. False when no rebuild was seen.
+  double rebuildMs = 0;
+  auto startAndWatch = [&](double killAfterMs) {
+    const pid_t launcher = folder.StartLauncher("run=0");
+    const Clock::time_point start = Clock::now();
+    bool seen = false;
+    while (!seen && Clock::now() - start < std::chrono::seconds(20)) {
+      seen = access(rebuild.c_str(), F_OK) == 0;
+      if (!seen && waitpid(launcher, nullptr, WNOHANG) == launcher) return false;
+    }
+    const Clock::time_point began = Clock::now();
+    if (killAfterMs < 0) {
+      while (access(rebuild.c_str(), F_OK) == 0) {
+      }
+      rebuildMs = std::chrono::duration<double, std::milli>(Clock::now() - began).count();
+    } else {
+      std::this_thread::sleep_until(began + std::chrono::duration<double, std::milli>(killAfterMs));
+      kill(launcher, SIGKILL);
+    }
+    waitpid(launcher, nullptr, 0);
+    WaitForNoGame();
+    return seen;
+  };
+  ASSERT_TRUE(startAndWatch(-1)) << "no rebuild was seen";
+  const std::string newFile = ReadBytes(ini);
+  ASSERT_NE(newFile.find("Description=New Card"), std::string::npos);
+  ASSERT_NE(newFile.find("ZEnableFix="), std::string::npos);
+
+  // The next start after a kill: keeps a new file, rebuilds an old one.
+  auto checkNextStart = [&](bool leftNew) {
+    ASSERT_TRUE(WritePrivateProfileStringA("VIDEO", "LeftByTheTest", "1", ini.c_str()));
+    ASSERT_TRUE(folder.RunLauncher("run=0").ended);
+    EXPECT_EQ(Value(folder, "VIDEO", "LeftByTheTest") == "1", leftNew)
+        << "a new file must be kept, an old one rebuilt";
+    if (!leftNew) {
+      EXPECT_EQ(ReadBytes(ini), newFile);
+    }
+    EXPECT_EQ(Leftovers(folder), std::vector<std::string>{});
+  };
+  int leftOld = 0, leftNew = 0;
+  bool checkedOld = false, checkedNew = false;
+  for (int trial = 0; trial < kTrials; ++trial) {
+    // Spread over the rebuild and a little past its end.
+    const double killAfter = rebuildMs * 1.5 * trial / (kTrials - 1);
+    SCOPED_TRACE("killed " + std::to_string(killAfter) + " ms into a rebuild of " +
+                 std::to_string(rebuildMs) + " ms");
+    WriteBytes(ini, oldFile);
+    ASSERT_TRUE(startAndWatch(killAfter)) << "no rebuild was seen";
+    const std::string left = ReadBytes(ini);
+    const bool isOld = left == oldFile, isNew = left == newFile;
+    ASSERT_TRUE(isOld || isNew) << "a part of a file was left:\n" << left.substr(0, 400);
+    leftOld += isOld;
+    leftNew += isNew;
+    // A full start takes seconds (the launcher waits for its timer): one of each outcome.
+    if (isOld ? !checkedOld : !checkedNew) {
+      (isOld ? checkedOld : checkedNew) = true;
+      checkNextStart(isNew);
+    }
+  }
+  std::printf("rebuild %.2f ms; %d kills: %d left the old file, %d the new one\n", rebuildMs,
+              kTrials, leftOld, leftNew);
+  EXPECT_GT(leftOld, 0) << "no kill landed inside the rebuild";
+}
+
+// Tick + Yes in the first run's dialog (the run that builds the file) is stored, and the
+// second run shows no dialog; without the tick the second run asks again.
+TEST(HardwareIniChoice, AChoiceMadeOnTheFirstRunIsStored) {
+  const struct {
+    const char* name;
+    const char* script;
+    const char* stored;
+    size_t secondRunDialogs;
+  } cases[] = {
+      {"ticked, Yes", "click 1002\nOK\nclick 1\n", "1", 0},
+      {"Yes only", "click 1\n", "<none>", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    InstallFolder folder;
+    folder.WriteScript(c.script);
+    ASSERT_TRUE(folder.RunLauncher("run=0", 60000, "-fail").ended);
+    ASSERT_EQ(folder.Dialogs().size(), 1u);
+    EXPECT_TRUE(folder.HasRecord()) << "the game was not launched";
+    EXPECT_EQ(Value(folder, "CONFIG", "Version"), "1");
+    EXPECT_EQ(Value(folder, "CONFIG", "DontDisplayErrors"), c.stored);
+
+    folder.WriteScript("click 1\n");
+    folder.ClearRecord();
+    ASSERT_TRUE(folder.RunLauncher("run=0", 60000, "-fail").ended);
+    EXPECT_EQ(folder.Dialogs().size(), 1u + c.secondRunDialogs);
+    EXPECT_TRUE(folder.HasRecord()) << "the game was not launched";
+  }
+}
+
+}  // namespace
