@@ -29,7 +29,9 @@ void OnQuit(Fl_Widget*, void* window) { HideWindow(window); }
 }  // namespace
 
 void RunGameWindow(const std::string& summary, uint32_t closeAfterMilliseconds) {
-  Fl_Window window(420, 200, "Zerith");
+  // In the middle of the screen, as every window of the launcher stands.
+  const int width = 420, height = 200;
+  Fl_Window window((Fl::w() - width) / 2, (Fl::h() - height) / 2, width, height, "Zerith");
   Fl_Box text(10, 10, 400, 140, summary.c_str());
   text.align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_WRAP);
   Fl_Button quit(310, 160, 100, 30, "Quit");

@@ -107,6 +107,23 @@ TEST_F(UnattendedTest, TerminalFrontEndPrintsTheBoxAndReadsTheAnswer) {
   EXPECT_NE(std::string::npos, shown.find("Please type YES or NO")) << shown;  // after "maybe"
 }
 
+TEST_F(UnattendedTest, TerminalFrontEndSaysOnceThatTheInputEndedAndAnswersTheRestUnscripted) {
+  ChildProcess child(kApp, Environment("boxes", "-"));
+  child.Write("OK\n");
+  EXPECT_EQ(7, child.Finish(30s));
+  EXPECT_NE(std::string::npos, child.Output().find("answers 1 7 1")) << child.Output();
+  const std::string& shown = child.Errors();
+  const size_t note = shown.find("The input has ended");
+  ASSERT_NE(std::string::npos, note) << shown;
+  EXPECT_EQ(std::string::npos, shown.find("The input has ended", note + 1)) << shown;
+  EXPECT_LT(shown.find("Start anyway?"), note) << "said when the second box found no line";
+  const auto events = Transcript();
+  ASSERT_EQ(3u, events.size());
+  EXPECT_EQ(true, events[0]["scripted"]);
+  EXPECT_EQ(false, events[1]["scripted"]);
+  EXPECT_EQ(false, events[2]["scripted"]);
+}
+
 TEST_F(UnattendedTest, ModalLoopOfABoxPassesTimerTicksThroughPreTranslateMessage) {
   ChildProcess child(kApp, Environment("tick-in-box", "-"));
   ASSERT_TRUE(child.WaitForError("answer YES or NO", 30s)) << child.Errors();

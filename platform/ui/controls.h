@@ -17,6 +17,12 @@ void PaintWindowFrame(HWND window);
 // The window's whole text.
 std::string WindowTextOf(HWND window);
 
+// The dialog manager's part when a control of a dialog (class "#32770") takes the focus: a
+// push button that takes it takes the default frame (BS_DEFPUSHBUTTON) while it has it; when
+// any other control takes it, the dialog's default button (DM_GETDEFID) gets the frame back.
+// Called by the controls themselves on WM_SETFOCUS.
+void NoteDialogFocus(HWND control);
+
 // Sent by the unattended dialog to click a control as the user would.
 void ClickControl(HWND control);
 

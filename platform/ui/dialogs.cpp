@@ -4,11 +4,14 @@
 #include <cctype>
 #include <cstdlib>
 #include <string>
+#include <strings.h>
+#include <vector>
 
 #include "controls.h"
 #include "dialog_template.h"
 #include "framework.h"
 #include "ui_core.h"
+#include "unattended.h"
 
 namespace {
 
@@ -24,10 +27,82 @@ int PixelsY(int units) { return units * kBaseUnitY / 8; }
 
 const char kDialogClass[] = "#32770";
 
+// What the dialog manager keeps of a dialog window (its record's extra).
+struct DialogData {
+  bool defaultKnown = false;  // defaultId holds the template's choice or DM_SETDEFID's
+  int defaultId = 0;          // 0: no default button
+};
+
+DialogData& DataOf(HWND dialog) {
+  zrt::ui::WindowRecord* record = zrt::ui::FindWindowRecord(dialog);
+  if (!record->extra) record->extra = new DialogData();
+  return *static_cast<DialogData*>(record->extra);
+}
+
+bool IsDialogWindow(HWND window) {
+  const zrt::ui::WindowRecord* record = zrt::ui::FindWindowRecord(window);
+  return record && strcasecmp(record->className.c_str(), kDialogClass) == 0;
+}
+
+bool IsPushButton(HWND control) {
+  return (SendMessageA(control, WM_GETDLGCODE, 0, 0) &
+          (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
+}
+
+// Until DM_SETDEFID names one, the default button is the push button that the template made
+// default; it is learnt before the focus first moves the frame.
+int DefaultId(HWND dialog) {
+  DialogData& data = DataOf(dialog);
+  if (!data.defaultKnown) {
+    data.defaultKnown = true;
+    for (HWND child : zrt::ui::FindWindowRecord(dialog)->children) {
+      if (SendMessageA(child, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) {
+        data.defaultId = GetDlgCtrlID(child);
+        break;
+      }
+    }
+  }
+  return data.defaultId;
+}
+
+// Gives the default frame to the button (none when null) and takes it from the others.
+void ShowDefaultFrame(HWND dialog, HWND button) {
+  const std::vector<HWND> children = zrt::ui::FindWindowRecord(dialog)->children;
+  for (HWND child : children) {
+    const LRESULT code = SendMessageA(child, WM_GETDLGCODE, 0, 0);
+    if (!(code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) continue;
+    const bool framed = (code & DLGC_DEFPUSHBUTTON) != 0;
+    if (framed != (child == button)) {
+      SendMessageA(child, BM_SETSTYLE, child == button ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+    }
+  }
+}
+
 // The dialog class's procedure: what DefDlgProc does for the messages the launcher's dialogs
 // rely on. The close box is Cancel.
 LRESULT CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case DM_GETDEFID: {
+      const int id = DefaultId(window);
+      return id ? MAKELONG(id, DC_HASDEFID) : 0;
+    }
+    case DM_SETDEFID: {
+      DialogData& data = DataOf(window);
+      data.defaultKnown = true;
+      data.defaultId = static_cast<int>(wParam);
+      // A focused push button keeps the frame; the new default gets it when the focus leaves.
+      const HWND focus = GetFocus();
+      if (!(focus && GetParent(focus) == window && IsPushButton(focus))) {
+        ShowDefaultFrame(window, GetDlgItem(window, data.defaultId));
+      }
+      return TRUE;
+    }
+    case WM_NCDESTROY: {
+      zrt::ui::WindowRecord* record = zrt::ui::FindWindowRecord(window);
+      delete static_cast<DialogData*>(record->extra);
+      record->extra = nullptr;
+      return DefWindowProcA(window, message, wParam, lParam);
+    }
     case WM_CLOSE:
       SendMessageA(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                    reinterpret_cast<LPARAM>(GetDlgItem(window, IDCANCEL)));
@@ -80,37 +155,21 @@ std::vector<std::pair<std::string, std::string>> ControlTexts(HWND dialog) {
   return texts;
 }
 
-// The dialog as the terminal front end prints it: each control's id and text, a text of
-// several lines indented under its first.
-std::string TerminalForm(HWND dialog) {
-  std::string form = "+-- " + zrt::ui::WindowTextOf(dialog) + " (dialog) --\n";
-  for (const auto& [id, text] : ControlTexts(dialog)) {
-    const std::string label = "| [" + id + "] ";
-    std::string shown = label;
-    for (size_t i = 0; i < text.size(); ++i) {
-      if (text[i] == '\r') continue;
-      shown += text[i];
-      if (text[i] == '\n' && i + 1 < text.size()) shown += "|" + std::string(label.size() - 1, ' ');
-    }
-    if (shown.back() != '\n') shown += '\n';
-    form += shown;
-  }
-  return form + "+-- type click <id>, escape or close: ";
-}
-
-std::string Trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 }  // namespace
+
+void zrt::ui::NoteDialogFocus(HWND control) {
+  const HWND dialog = GetParent(control);
+  if (!IsDialogWindow(dialog)) return;
+  const LRESULT defaultId = SendMessageA(dialog, DM_GETDEFID, 0, 0);
+  const HWND fallback =
+      HIWORD(defaultId) == DC_HASDEFID ? GetDlgItem(dialog, LOWORD(defaultId)) : nullptr;
+  ShowDefaultFrame(dialog, IsPushButton(control) ? control : fallback);
+}
 
 struct CDialog::ModalState {
   bool ended = false;
   int result = IDCANCEL;
   bool scripted = true;
-  bool shownOnTerminal = false;
   int checkId = 0;      // the check box that DDX_Check exchanged first
   int checkValue = 0;   // its last exchanged value
   HFONT font = nullptr;
@@ -167,28 +226,18 @@ LRESULT CDialog::OnWndMsgInitDialog(WPARAM, LPARAM) { return OnInitDialog(); }
 
 LRESULT CDialog::OnWndMsgScriptStep(WPARAM, LPARAM) {
   if (!m_modal || m_modal->ended) return 0;
-  if (zrt::ui::TerminalFrontEnd() && !m_modal->shownOnTerminal) {
-    m_modal->shownOnTerminal = true;
-    zrt::ui::TerminalShow(TerminalForm(m_hWnd));
-  }
-  int lineNumber = 0;
-  const std::optional<std::string> line = zrt::ui::NextScriptLine(&lineNumber);
-  const std::string action = line ? Trimmed(*line) : "";
-  HWND clicked = nullptr;
-  if (action.rfind("click ", 0) == 0) {
-    char* end = nullptr;
-    const long id = std::strtol(action.c_str() + 6, &end, 10);
-    if (end && !*end) clicked = ::GetDlgItem(m_hWnd, static_cast<int>(id));
-  }
-  if (clicked) {
-    zrt::ui::ClickControl(clicked);
-  } else if (action == "close") {
-    SendMessage(WM_CLOSE);
-  } else {
-    // No line left, or one that fits no action of a dialog: Escape, unscripted.
-    if (line) zrt::ui::ReportUnfitScriptLine(lineNumber, *line, "dialog");
-    if (action != "escape") m_modal->scripted = false;
-    SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
+  const zrt::ui::DialogAction action = zrt::ui::NextDialogAction(m_hWnd);
+  if (!action.scripted) m_modal->scripted = false;
+  switch (action.kind) {
+    case zrt::ui::DialogAction::Kind::Click:
+      zrt::ui::ClickControl(action.control);
+      break;
+    case zrt::ui::DialogAction::Kind::Close:
+      SendMessage(WM_CLOSE);
+      break;
+    case zrt::ui::DialogAction::Kind::Escape:
+      SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
+      break;
   }
   if (m_modal && !m_modal->ended && m_hWnd) PostMessage(kScriptStep);
   return 0;

@@ -1,15 +1,14 @@
-// The display back end: the choice of back end, FLTK on the X display, the surfaces behind
-// top-level windows and the real message box.
+// The display back end: the choice of back end, FLTK on the X display and the surfaces behind
+// top-level windows.
 #include <FL/Fl.H>
-#include <FL/Fl_Button.H>
 #include <FL/Fl_Double_Window.H>
-#include <FL/Fl_Return_Button.H>
-#include <FL/fl_draw.H>
 #include <FL/x.H>
 #include <X11/Xlib.h>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <string>
 #include <unistd.h>
 
@@ -55,10 +54,54 @@ WPARAM VirtualKeyOf(int key) {
     case FL_KP_Enter: return VK_RETURN;
     case FL_Tab: return VK_TAB;
     case ' ': return VK_SPACE;
+    case FL_Left: return VK_LEFT;
+    case FL_Right: return VK_RIGHT;
+    case FL_Up: return VK_UP;
+    case FL_Down: return VK_DOWN;
+    case FL_Page_Up: return VK_PRIOR;
+    case FL_Page_Down: return VK_NEXT;
+    case FL_Home: return VK_HOME;
+    case FL_End: return VK_END;
+    case FL_Insert: return VK_INSERT;
     default:
       if (key >= 'a' && key <= 'z') return static_cast<WPARAM>(key - 'a' + 'A');
       if (key >= '0' && key <= '9') return static_cast<WPARAM>(key);
       return 0;
+  }
+}
+
+// A shown window is exposed once the X server has mapped it: at once without a window
+// manager, after the manager's own steps with one. Waiting longer than this means that it
+// stays hidden for now (another desktop, covered); it is then painted when it is exposed.
+const std::chrono::milliseconds kExposeWait{2000};
+
+// Looks through the events that the connection has brought without taking any, so the
+// toolkit still handles each: whether an Expose of the window is among them.
+struct ExposeSearch {
+  Window window;
+  bool found;
+
+  static Bool Look(Display*, XEvent* event, XPointer search) {
+    auto* self = reinterpret_cast<ExposeSearch*>(search);
+    if (event->type == Expose && event->xexpose.window == self->window) self->found = true;
+    return False;
+  }
+};
+
+// Waits, for at most kExposeWait, until the server has sent the window's first Expose.
+void WaitForExpose(Window window) {
+  XSync(fl_display, False);
+  const auto end = std::chrono::steady_clock::now() + kExposeWait;
+  for (;;) {
+    ExposeSearch search{window, false};
+    XEvent unused;
+    XCheckIfEvent(fl_display, &unused, &ExposeSearch::Look, reinterpret_cast<XPointer>(&search));
+    if (search.found) return;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return;
+    pollfd connection{ConnectionNumber(fl_display), POLLIN, 0};
+    poll(&connection, 1, static_cast<int>(left.count()));
   }
 }
 
@@ -70,10 +113,12 @@ class Surface : public Fl_Double_Window, public NativeSurface {
       : Fl_Double_Window(record.rect.left, record.rect.top,
                          std::max(1L, record.rect.right - record.rect.left),
                          std::max(1L, record.rect.bottom - record.rect.top)),
-        window_(window) {
+        window_(window),
+        windowClass_(record.className) {
     end();
     if (!(record.style & WS_CAPTION)) border(0);
     SetTitle(record.text);
+    xclass(windowClass_.c_str());  // WM_CLASS: the window class's name
     callback(&Surface::OnClose, this);
   }
 
@@ -81,12 +126,17 @@ class Surface : public Fl_Double_Window, public NativeSurface {
     resize(r.left, r.top, std::max(1L, r.right - r.left), std::max(1L, r.bottom - r.top));
   }
   void SetTitle(const std::string& title) override { copy_label(Utf8FromAnsi(title).c_str()); }
+  // Shown, the window is on the screen before this returns, as a window that the system
+  // shows: the next retrieval of messages then paints it (the toolkit draws a window only once
+  // the server has exposed it, and one poll comes too soon for the server to do so).
   void Show(bool visible) override {
-    if (visible) {
-      show();
-    } else {
+    if (!visible) {
       hide();
+      return;
     }
+    const bool mapping = !shown();
+    show();
+    if (mapping) WaitForExpose(fl_xid(this));
   }
   void Raise() override {
     if (shown()) show();  // FLTK raises a window that is shown again
@@ -108,6 +158,7 @@ class Surface : public Fl_Double_Window, public NativeSurface {
         DeliverMouse(window_, WM_LBUTTONUP, Fl::event_x(), Fl::event_y());
         return 1;
       case FL_MOVE:
+      case FL_DRAG:
         DeliverMouse(window_, WM_MOUSEMOVE, Fl::event_x(), Fl::event_y());
         return 1;
       case FL_MOUSEWHEEL:
@@ -124,7 +175,8 @@ class Surface : public Fl_Double_Window, public NativeSurface {
         const char* text = Fl::event_text();
         const char character = text && text[0] && !text[1] ? text[0] : 0;
         if (!key && !character) return 0;
-        DeliverKey(window_, WM_KEYDOWN, key, character, (Fl::event_state() & FL_SHIFT) != 0);
+        DeliverKey(window_, WM_KEYDOWN, key, character, (Fl::event_state() & FL_SHIFT) != 0,
+                   (Fl::event_state() & FL_CTRL) != 0);
         return 1;
       }
       case FL_FOCUS:
@@ -144,26 +196,7 @@ class Surface : public Fl_Double_Window, public NativeSurface {
   }
 
   HWND window_;
-};
-
-// The message box's text: drawn without FLTK's '@' symbols, wrapped at the box's width.
-class BoxText : public Fl_Widget {
- public:
-  BoxText(int x, int y, int w, int h, const std::string& text)
-      : Fl_Widget(x, y, w, h), text_(text) {}
-
-  void draw() override {
-    fl_font(FL_HELVETICA, kFontSize);
-    fl_color(FL_BLACK);
-    fl_draw(text_.c_str(), x(), y(), w(), h(),
-            static_cast<Fl_Align>(FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_WRAP | FL_ALIGN_INSIDE),
-            nullptr, 0);
-  }
-
-  static const int kFontSize = 14;
-
- private:
-  std::string text_;
+  std::string windowClass_;  // kept for xclass, which holds the pointer
 };
 
 }  // namespace
@@ -182,7 +215,13 @@ const char* NoDisplayMessage() {
 
 bool DisplayActive() { return ActiveBackend() == Backend::Display; }
 
-void DisplayPoll() { Fl::check(); }
+// Handles waiting X events and draws what they and the program damaged. The flush sends the
+// drawing to the server whatever order of handling and drawing this toolkit's version keeps
+// in its poll, so that a window shown before one pump is on the screen after it.
+void DisplayPoll() {
+  Fl::check();
+  Fl::flush();
+}
 
 void DisplayWait(double seconds) { Fl::wait(seconds); }
 
@@ -199,72 +238,6 @@ std::unique_ptr<NativeSurface> CreateSurface(HWND window) {
   WindowRecord* record = FindWindowRecord(window);
   if (!record) return nullptr;
   return std::make_unique<Surface>(window, *record);
-}
-
-namespace {
-
-// A modal box window: the text above its buttons, the answer set by the button pressed.
-class BoxWindow : public Fl_Double_Window {
- public:
-  static const int kMargin = 16, kButtonWidth = 90, kButtonHeight = 28, kGap = 10;
-
-  BoxWindow(const BoxRequest& request, int textWidth, int textHeight)
-      : Fl_Double_Window(0, 0, textWidth + 2 * kMargin, textHeight + 3 * kMargin + kButtonHeight),
-        yes_{this, IDYES}, no_{this, IDNO}, ok_{this, IDOK} {
-    position((Fl::w() - w()) / 2, (Fl::h() - h()) / 2);
-    copy_label(Utf8FromAnsi(request.caption).c_str());
-    xclass("ZrtMessageBox");  // WM_CLASS: lets window managers and tests tell boxes apart
-    new BoxText(kMargin, kMargin, textWidth, textHeight, Utf8FromAnsi(request.text));
-    const int y = h() - kMargin - kButtonHeight;
-    if (request.yesNo) {
-      AddButton(new Fl_Return_Button(w() - kMargin - 2 * kButtonWidth - kGap, y, kButtonWidth,
-                                     kButtonHeight, "Yes"), &yes_);
-      AddButton(new Fl_Button(w() - kMargin - kButtonWidth, y, kButtonWidth, kButtonHeight, "No"),
-                &no_);
-      // A Yes/No box has no close answer, as on Windows: the close box and Escape do nothing.
-      callback([](Fl_Widget*, void*) {});
-    } else {
-      AddButton(new Fl_Return_Button((w() - kButtonWidth) / 2, y, kButtonWidth, kButtonHeight,
-                                     "OK"), &ok_);
-      callback(&BoxWindow::Pick, &ok_);  // the close box and Escape answer OK
-    }
-    end();
-    set_modal();
-  }
-
-  int answer = 0;
-
- private:
-  struct Choice {
-    BoxWindow* box;
-    int button;
-  };
-
-  static void Pick(Fl_Widget*, void* data) {
-    auto* choice = static_cast<Choice*>(data);
-    choice->box->answer = choice->button;
-  }
-
-  void AddButton(Fl_Button* button, Choice* choice) { button->callback(&BoxWindow::Pick, choice); }
-
-  Choice yes_, no_, ok_;
-};
-
-}  // namespace
-
-BoxAnswer ShowDisplayBox(const BoxRequest& request) {
-  // The text wraps at 420 pixels; the box is never narrower than its two buttons.
-  fl_font(FL_HELVETICA, BoxText::kFontSize);
-  int textWidth = 420, textHeight = 0;
-  fl_measure(Utf8FromAnsi(request.text).c_str(), textWidth, textHeight, 0);
-  textWidth = std::max(textWidth, 2 * BoxWindow::kButtonWidth + BoxWindow::kGap);
-
-  BoxWindow box(request, textWidth, textHeight);
-  box.show();
-  RunModalLoop([&box] { return box.answer != 0; });
-  box.hide();
-  if (box.answer == 0) return BoxAnswer{request.yesNo ? IDNO : IDOK, false};  // ended by WM_QUIT
-  return BoxAnswer{box.answer, false};
 }
 
 }  // namespace zrt::ui

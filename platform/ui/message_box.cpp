@@ -1,8 +1,11 @@
 // Message boxes: always shown by the main thread, on the display, from the script or on the
 // terminal, and recorded in the transcript.
+#include <algorithm>
 #include <cctype>
 #include <string>
+#include <vector>
 
+#include "controls.h"
 #include "message_box.h"
 #include "ui_core.h"
 
@@ -63,6 +66,262 @@ BoxAnswer AnswerFromScript(const BoxRequest& box) {
     TerminalShow(box.yesNo ? "Please type YES or NO: " : "Please type OK: ");
   }
 }
+
+// --- the box on the display ---------------------------------------------------------------
+//
+// A modal window of the layer's own, made as the system makes a message box: the text at the
+// top with margins, wrapped to fit the screen, and a row of push buttons centred below it, the
+// first button the default one and the focus. It is drawn with the dialogs' font (8-point
+// MS Shell Dlg) and their BUTTON controls, so a box looks like the dialog it stands beside.
+
+const char kBoxClass[] = "ZrtMessageBox";  // also the X window's WM_CLASS, for tests and WMs
+const int kMargin = 12;                    // around the text; below the buttons
+const int kTextToButtons = 14;
+const int kButtonWidth = 75, kButtonHeight = 23;  // 50 x 14 dialog units
+const int kButtonGap = 6;
+const int kNarrowest = 200;  // a box with a short text still fits its title bar's caption
+const UINT kTextFormat = DT_LEFT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX;
+// Input message ranges: a modal box takes the user's input from every other window.
+const UINT kKeyFirst = 0x0100, kKeyLast = 0x0109, kMouseFirst = 0x0200, kMouseLast = 0x020E;
+
+struct BoxButton {
+  int id;
+  const char* label;
+};
+
+std::vector<BoxButton> ButtonsOf(const BoxRequest& box) {
+  if (box.yesNo) return {{IDYES, "Yes"}, {IDNO, "No"}};
+  return {{IDOK, "OK"}};
+}
+
+// The dialogs' font: their templates' 8-point MS Shell Dlg, at 96 pixels per inch.
+class DialogFont {
+ public:
+  DialogFont() {
+    const int points = 8;
+    LOGFONTA font{};
+    font.lfHeight = -(points * 96 + 36) / 72;
+    font.lfWeight = FW_NORMAL;
+    font.lfCharSet = DEFAULT_CHARSET;
+    std::string("MS Shell Dlg").copy(font.lfFaceName, LF_FACESIZE - 1);
+    handle_ = CreateFontIndirectA(&font);
+  }
+  ~DialogFont() {
+    if (handle_) DeleteObject(handle_);
+  }
+  DialogFont(const DialogFont&) = delete;
+  DialogFont& operator=(const DialogFont&) = delete;
+  HFONT Handle() const { return handle_; }
+
+ private:
+  HFONT handle_ = nullptr;
+};
+
+struct BoxLayout {
+  SIZE size{};  // the client area, which is the window on this layer
+  RECT text{};
+  std::vector<RECT> buttons;
+};
+
+// The text's extent in the font when wrapped at `width` pixels.
+RECT MeasureText(const std::string& text, HFONT font, int width) {
+  RECT extent{0, 0, width, 0};
+  HDC dc = CreateCompatibleDC(nullptr);
+  if (!dc) return extent;
+  HGDIOBJ previous = SelectObject(dc, font);
+  DrawTextA(dc, text.c_str(), -1, &extent, kTextFormat | DT_CALCRECT);
+  SelectObject(dc, previous);
+  DeleteDC(dc);
+  return extent;
+}
+
+// Sized to the text within the screen: lines wrap at five eighths of the screen's width, and a
+// text taller than the screen leaves is cut at the bottom.
+BoxLayout LayOutBox(const BoxRequest& box, HFONT font) {
+  const SIZE screen = ScreenSize();
+  const int count = static_cast<int>(ButtonsOf(box).size());
+  const int rowWidth = count * kButtonWidth + (count - 1) * kButtonGap;
+  const int wrapWidth = std::max(rowWidth, static_cast<int>(screen.cx) * 5 / 8 - 2 * kMargin);
+  const RECT extent = MeasureText(box.text, font, wrapWidth);
+  const int chrome = 2 * kMargin + kTextToButtons + kButtonHeight;
+  const int textHeight =
+      std::clamp(static_cast<int>(extent.bottom - extent.top), 0,
+                 std::max(0, static_cast<int>(screen.cy) - chrome));
+  const int textWidth = std::min(static_cast<int>(extent.right - extent.left), wrapWidth);
+
+  BoxLayout layout;
+  layout.size.cx = std::max({textWidth, rowWidth, kNarrowest - 2 * kMargin}) + 2 * kMargin;
+  layout.size.cy = textHeight + chrome;
+  layout.text = RECT{kMargin, kMargin, layout.size.cx - kMargin, kMargin + textHeight};
+  const int top = layout.size.cy - kMargin - kButtonHeight;
+  for (int i = 0, left = (layout.size.cx - rowWidth) / 2; i < count; ++i) {
+    layout.buttons.push_back(RECT{left, top, left + kButtonWidth, top + kButtonHeight});
+    left += kButtonWidth + kButtonGap;
+  }
+  return layout;
+}
+
+// What the box's window procedure works on, given as its creation parameter.
+struct BoxState {
+  const BoxRequest* request;
+  HFONT font;
+  RECT text;
+  int defaultId;
+  int answer = 0;
+};
+
+BoxState* StateOfBox(HWND window) {
+  return reinterpret_cast<BoxState*>(static_cast<LONG_PTR>(GetWindowLongA(window, GWL_USERDATA)));
+}
+
+void PaintBox(HWND window, const BoxState& state) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(window, &ps);
+  if (!dc) return;
+  RECT client;
+  GetClientRect(window, &client);
+  FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+  HGDIOBJ previous = SelectObject(dc, state.font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  RECT text = state.text;
+  DrawTextA(dc, state.request->text.c_str(), -1, &text, kTextFormat);
+  SelectObject(dc, previous);
+  EndPaint(window, &ps);
+}
+
+// Escape and the close box come as IDCANCEL: an OK box takes them as OK; a Yes/No box has no
+// cancel answer and ignores them, as the system's boxes do.
+LRESULT CALLBACK BoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  BoxState* state = StateOfBox(window);
+  switch (message) {
+    case WM_NCCREATE: {
+      const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+      SetWindowLongA(window, GWL_USERDATA,
+                     static_cast<LONG>(reinterpret_cast<LONG_PTR>(create->lpCreateParams)));
+      return TRUE;
+    }
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT:
+      if (state) PaintBox(window, *state);
+      return 0;
+    case DM_GETDEFID:
+      return state ? MAKELONG(state->defaultId, DC_HASDEFID) : 0;
+    case WM_CLOSE:
+      SendMessageA(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+      return 0;
+    case WM_COMMAND:
+      if (!state || state->answer) return 0;
+      switch (LOWORD(wParam)) {
+        case IDOK:
+        case IDYES:
+        case IDNO:
+          state->answer = LOWORD(wParam);
+          break;
+        case IDCANCEL:
+          if (!state->request->yesNo) state->answer = IDOK;
+          break;
+        default:
+          break;
+      }
+      return 0;
+    default:
+      return DefWindowProcA(window, message, wParam, lParam);
+  }
+}
+
+void EnsureBoxClass() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  EnsureControlClasses();
+  WNDCLASSA info{};
+  info.lpfnWndProc = BoxProc;
+  info.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  info.lpszClassName = kBoxClass;
+  RegisterClassA(&info);
+}
+
+// The box's window, destroyed with the object.
+class BoxWindow {
+ public:
+  BoxWindow(BoxState& state, const BoxLayout& layout) {
+    const SIZE screen = ScreenSize();
+    handle_ = CreateWindowExA(0, kBoxClass, state.request->caption.c_str(),
+                              WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+                              (screen.cx - layout.size.cx) / 2, (screen.cy - layout.size.cy) / 2,
+                              layout.size.cx, layout.size.cy, nullptr, nullptr, nullptr, &state);
+    if (!handle_) return;
+    SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
+    const std::vector<BoxButton> buttons = ButtonsOf(*state.request);
+    for (size_t i = 0; i < buttons.size(); ++i) {
+      const RECT& r = layout.buttons[i];
+      const DWORD type = buttons[i].id == state.defaultId ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+      HWND button = CreateWindowExA(
+          0, "Button", buttons[i].label, WS_CHILD | WS_VISIBLE | WS_TABSTOP | type, r.left, r.top,
+          r.right - r.left, r.bottom - r.top, handle_,
+          reinterpret_cast<HMENU>(static_cast<UINT_PTR>(buttons[i].id)), nullptr, nullptr);
+      if (button) SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
+    }
+  }
+  ~BoxWindow() {
+    if (handle_ && IsWindow(handle_)) DestroyWindow(handle_);
+  }
+  BoxWindow(const BoxWindow&) = delete;
+  BoxWindow& operator=(const BoxWindow&) = delete;
+
+  HWND Handle() const { return handle_; }
+
+ private:
+  HWND handle_ = nullptr;
+};
+
+bool IsInput(UINT message) {
+  return (message >= kKeyFirst && message <= kKeyLast) ||
+         (message >= kMouseFirst && message <= kMouseLast);
+}
+
+// The box's modal loop: as every modal loop of the main thread, each message passes the
+// application's filter first; the box's keys then go through the dialog keyboard (Return,
+// Escape, Tab), and input meant for other windows is dropped while the box is up.
+void RunBoxLoop(HWND box, const BoxState& state) {
+  MSG msg{};
+  while (!state.answer && IsWindow(box)) {
+    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      WaitMessage();
+      continue;
+    }
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));  // for the loop outside
+      return;
+    }
+    if (IsInput(msg.message) && msg.hwnd && TopLevelOf(msg.hwnd) != box) continue;
+    if (FilterMessage(&msg) || IsDialogMessageA(box, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+}  // namespace
+
+BoxAnswer ShowDisplayBox(const BoxRequest& request) {
+  EnsureBoxClass();
+  const BoxAnswer unanswered{request.yesNo ? IDNO : IDOK, false};
+  DialogFont font;
+  const BoxLayout layout = LayOutBox(request, font.Handle());
+  BoxState state{&request, font.Handle(), layout.text, ButtonsOf(request).front().id};
+  BoxWindow box(state, layout);
+  if (!box.Handle()) return unanswered;
+  SetFocus(GetDlgItem(box.Handle(), state.defaultId));
+  ShowWindow(box.Handle(), SW_SHOW);
+  SetForegroundWindow(box.Handle());
+  RunBoxLoop(box.Handle(), state);
+  if (state.answer == 0) return unanswered;  // ended by WM_QUIT
+  return BoxAnswer{state.answer, false};
+}
+
+namespace {
 
 BoxAnswer ShowOnMainThread(const BoxRequest& box) {
   switch (ActiveBackend()) {

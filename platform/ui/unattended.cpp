@@ -1,6 +1,9 @@
 // Unattended mode: the script of answers (a file, or standard input for the terminal front
-// end) and the transcript of UI events.
+// end), the dialog's actions from it, and the transcript of UI events.
+#include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -9,10 +12,13 @@
 #include <fstream>
 #include <iostream>
 #include <mutex>
+#include <strings.h>
 #include <thread>
 #include <unistd.h>
 
+#include "controls.h"
 #include "ui_core.h"
+#include "unattended.h"
 
 namespace zrt::ui {
 namespace {
@@ -48,6 +54,12 @@ class ScriptSource {
   static ScriptSource& Instance() {
     static auto* source = new ScriptSource();  // never destroyed: its thread may still read
     return *source;
+  }
+
+  // True once standard input has ended (the terminal front end).
+  bool InputEnded() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return fromStandardInput_ && atEnd_;
   }
 
   std::optional<std::string> NextRawLine() {
@@ -131,6 +143,106 @@ class ScriptSource {
 
 int scriptLineNumber = 0;
 
+// Writes bytes to the terminal as they are, counting the writes, so that a dialog knows
+// whether something else was printed since it was.
+std::atomic<unsigned long> terminalWrites{0};
+
+void TerminalWrite(const std::string& bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+  std::fflush(stderr);
+  ++terminalWrites;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+bool IsButton(const WindowRecord& control) {
+  return strcasecmp(control.className.c_str(), "Button") == 0;
+}
+
+bool IsCheckBox(const WindowRecord& control) {
+  const DWORD type = control.style & BS_TYPEMASK;
+  return IsButton(control) && (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX);
+}
+
+std::vector<const WindowRecord*> ControlsOf(HWND dialog) {
+  std::vector<const WindowRecord*> controls;
+  if (const WindowRecord* record = FindWindowRecord(dialog)) {
+    for (HWND child : record->children) {
+      if (const WindowRecord* control = FindWindowRecord(child)) controls.push_back(control);
+    }
+  }
+  return controls;
+}
+
+// The dialog as the terminal front end prints it: each control's id and text (a check box's
+// with its state), a text of several lines indented under its first.
+std::string DialogForm(HWND dialog) {
+  std::string form = "\n+-- " + WindowTextOf(dialog) + " (dialog) --\n";
+  for (const WindowRecord* control : ControlsOf(dialog)) {
+    const std::string label = "| [" + std::to_string(control->id) + "] ";
+    std::string text = WindowTextOf(control->handle);
+    if (IsCheckBox(*control)) {
+      const bool ticked = SendMessageA(control->handle, BM_GETCHECK, 0, 0) != BST_UNCHECKED;
+      text = (ticked ? "[x] " : "[ ] ") + text;
+    }
+    std::string shown = label;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\r') continue;
+      shown += text[i];
+      if (text[i] == '\n' && i + 1 < text.size()) shown += "|" + std::string(label.size() - 1, ' ');
+    }
+    if (shown.back() != '\n') shown += '\n';
+    form += shown;
+  }
+  return form;
+}
+
+// "type click 2, click 1, click 1002, escape or close: ", with the dialog's buttons.
+std::string ActionsPrompt(HWND dialog) {
+  std::string prompt = "type ";
+  for (const WindowRecord* control : ControlsOf(dialog)) {
+    if (IsButton(*control)) prompt += "click " + std::to_string(control->id) + ", ";
+  }
+  return prompt + "escape or close: ";
+}
+
+// What the terminal last showed of a dialog: its form, and the write count after it.
+std::string formShown;
+unsigned long writesAfterForm = 0;
+
+// Asks for the dialog's action: the whole dialog when it changed, or something else was
+// printed, since it was last shown; else only the prompt after what is already there.
+void AskOnTerminal(HWND dialog, const std::string& before = "") {
+  const std::string form = DialogForm(dialog);
+  const bool inView = form == formShown && terminalWrites == writesAfterForm;
+  if (!before.empty()) TerminalWrite(before);
+  TerminalShow(inView ? ActionsPrompt(dialog) : form + "+-- " + ActionsPrompt(dialog));
+  formShown = form;
+  writesAfterForm = terminalWrites;
+}
+
+// The action a line asks of the dialog, or none when it fits none.
+std::optional<DialogAction> ActionOfLine(HWND dialog, const std::string& line) {
+  const std::string word = Lower(line);
+  if (word == "escape") return DialogAction{DialogAction::Kind::Escape};
+  if (word == "close") return DialogAction{DialogAction::Kind::Close};
+  const std::string click = "click ";
+  if (word.compare(0, click.size(), click) != 0) return std::nullopt;
+  const char* digits = word.c_str() + click.size();
+  char* end = nullptr;
+  errno = 0;
+  const long id = std::strtol(digits, &end, 10);
+  if (end == digits || *end || errno == ERANGE || id < INT_MIN || id > INT_MAX) {
+    return std::nullopt;
+  }
+  HWND control = GetDlgItem(dialog, static_cast<int>(id));
+  if (!control) return std::nullopt;
+  return DialogAction{DialogAction::Kind::Click, control};
+}
+
 }  // namespace
 
 bool TerminalFrontEnd() {
@@ -138,16 +250,20 @@ bool TerminalFrontEnd() {
   return script && std::strcmp(script, "-") == 0;
 }
 
-void TerminalShow(const std::string& text) {
-  const std::string shown = Utf8FromAnsi(text);
-  std::fwrite(shown.data(), 1, shown.size(), stderr);
-  std::fflush(stderr);
-}
+void TerminalShow(const std::string& text) { TerminalWrite(Utf8FromAnsi(text)); }
 
 std::optional<std::string> NextScriptLine(int* lineNumber) {
   for (;;) {
     std::optional<std::string> raw = ScriptSource::Instance().NextRawLine();
-    if (!raw) return std::nullopt;
+    if (!raw) {
+      static bool endShown = false;
+      if (!endShown && ScriptSource::Instance().InputEnded()) {
+        endShown = true;
+        TerminalShow("\n(The input has ended: this window and every later one are answered as "
+                     "unscripted.)\n");
+      }
+      return std::nullopt;
+    }
     ++scriptLineNumber;
     const std::string line = Trimmed(*raw);
     if (line.empty() || line[0] == '#') continue;
@@ -160,6 +276,23 @@ void ReportUnfitScriptLine(int lineNumber, const std::string& line, const std::s
   std::fprintf(stderr, "UI script line %d, \"%s\", does not answer the %s; it is answered as "
                        "unscripted.\n",
                lineNumber, line.c_str(), window.c_str());
+}
+
+DialogAction NextDialogAction(HWND dialog) {
+  const bool terminal = TerminalFrontEnd();
+  if (terminal) AskOnTerminal(dialog);
+  for (;;) {
+    int lineNumber = 0;
+    const std::optional<std::string> line = NextScriptLine(&lineNumber);
+    if (!line) return DialogAction{DialogAction::Kind::Escape, nullptr, false};
+    if (const std::optional<DialogAction> action = ActionOfLine(dialog, *line)) return *action;
+    if (!terminal) {
+      ReportUnfitScriptLine(lineNumber, *line, "dialog");
+      return DialogAction{DialogAction::Kind::Escape, nullptr, false};
+    }
+    // The line is the terminal's own text: echoed as typed.
+    AskOnTerminal(dialog, "\"" + *line + "\" does not answer the dialog; ");
+  }
 }
 
 std::string Utf8FromAnsi(const std::string& text) {

@@ -24,9 +24,15 @@ std::unique_ptr<NativeSurface> CreateSurface(HWND window);
 void PaintWindowTree(HWND topLevel, const RECT& update);
 // Input from a surface (client coordinates of the top-level window).
 void DeliverMouse(HWND topLevel, UINT message, int x, int y);
-void DeliverKey(HWND topLevel, UINT message, WPARAM virtualKey, char character, bool shift);
+void DeliverKey(HWND topLevel, UINT message, WPARAM virtualKey, char character, bool shift,
+                bool control = false);
 void DeliverClose(HWND topLevel);
 
 SIZE DisplayScreenSize();
+
+// Puts the text (the launcher's 8-bit text, CR LF line ends) on the display's clipboard (the
+// X CLIPBOARD selection, as UTF-8 with LF line ends), where other programs paste it from
+// while this process keeps pumping its messages. Does nothing without a display.
+void SetClipboardText(const std::string& ansiText);
 
 }  // namespace zrt::ui

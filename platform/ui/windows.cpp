@@ -47,7 +47,9 @@ thread_local CreationHook creationHook;
 thread_local const PaintTarget* currentPaint = nullptr;
 
 std::atomic<bool> shiftDown{false};
+std::atomic<bool> controlDown{false};
 HWND focusWindow = nullptr;
+HWND captureWindow = nullptr;  // main thread only
 HWND activeWindow = nullptr;
 HWND foregroundWindow = nullptr;
 std::mutex focusMutex;
@@ -215,9 +217,11 @@ void PaintWindowTree(HWND topLevel, const RECT& update) {
 
 void DeliverMouse(HWND topLevel, UINT message, int x, int y) {
   HWND target = ChildAt(topLevel, x, y);
-  if (!target) return;
+  if (FindWindowRecord(captureWindow) && TopLevelOf(captureWindow) == topLevel) {
+    target = captureWindow;
+  }
   WindowRecord* record = FindWindowRecord(target);
-  if (record->style & WS_DISABLED) return;
+  if (!record || (record->style & WS_DISABLED)) return;
   const POINT origin = OriginInTopLevel(target);
   const LPARAM where = MAKELPARAM(x - origin.x, y - origin.y);
   if (message == WM_MOUSEMOVE) {
@@ -226,8 +230,10 @@ void DeliverMouse(HWND topLevel, UINT message, int x, int y) {
   PostMessageA(target, message, 0, where);
 }
 
-void DeliverKey(HWND topLevel, UINT message, WPARAM virtualKey, char character, bool shift) {
+void DeliverKey(HWND topLevel, UINT message, WPARAM virtualKey, char character, bool shift,
+                bool control) {
   shiftDown = shift;
+  controlDown = control;
   HWND target = GetFocus();
   if (!target || TopLevelOf(target) != topLevel) target = topLevel;
   const LPARAM details = static_cast<LPARAM>(static_cast<unsigned char>(character)) << 16 | 1;
@@ -740,8 +746,22 @@ HWND SetFocus(HWND window) {
   return previous;
 }
 
+HWND SetCapture(HWND window) {
+  HWND previous = zrt::ui::captureWindow;
+  zrt::ui::captureWindow = IsWindow(window) ? window : nullptr;
+  return previous;
+}
+
+BOOL ReleaseCapture() {
+  zrt::ui::captureWindow = nullptr;
+  return TRUE;
+}
+
+HWND GetCapture() { return IsWindow(zrt::ui::captureWindow) ? zrt::ui::captureWindow : nullptr; }
+
 SHORT GetKeyState(int virtualKey) {
-  const bool down = virtualKey == VK_SHIFT && zrt::ui::shiftDown;
+  const bool down = (virtualKey == VK_SHIFT && zrt::ui::shiftDown) ||
+                    (virtualKey == VK_CONTROL && zrt::ui::controlDown);
   return static_cast<SHORT>(down ? 0x8000 : 0);
 }
 
@@ -772,6 +792,10 @@ BOOL IsDialogMessageA(HWND dialog, LPMSG msg) {
       case VK_TAB:
         if (HWND next = zrt::ui::NextTabStop(dialog, GetFocus(), GetKeyState(VK_SHIFT) < 0)) {
           SetFocus(next);
+          // An edit box reached by Tab shows its whole text selected.
+          if (SendMessageA(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) {
+            SendMessageA(next, EM_SETSEL, 0, -1);
+          }
         }
         return TRUE;
       default:

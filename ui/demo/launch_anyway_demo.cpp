@@ -1,6 +1,6 @@
 // Shows the launch-anyway dialog with a long problem list, as the launcher would after a
-// detection run on a weak machine. Run it from the install folder (build/dist) so that the
-// texts load from ZRTLauncherRes.dll; elsewhere the dialog shows the message keys.
+// detection run on a weak machine. Copy it into the install folder (build/dist), beside
+// ZRTLauncherRes.dll, so that its texts load; elsewhere the dialog shows the message keys.
 //
 //   launch_anyway_demo [problem-count]
 //

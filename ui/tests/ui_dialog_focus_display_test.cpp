@@ -1,0 +1,388 @@
+// The launch-anyway dialog's keyboard and its problem list on a real X display (an Xvfb of
+// the test's own): keys go in as X key events, pixels are read back from the screen and the
+// clipboard is read by another program. Skipped when Xvfb is not installed.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DlgLaunchAnyway.h"
+#include "test_support.h"
+
+namespace {
+
+std::unique_ptr<test::XvfbServer> server;
+
+// Runs the dialog's messages as the launcher's message loop does, the dialog keys through
+// IsDialogMessage, until done() or the time-out.
+bool PumpDialog(HWND dialog, const std::function<bool()>& done, DWORD timeoutMs = 5000) {
+  const DWORD end = GetTickCount() + timeoutMs;
+  while (GetTickCount() < end) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (IsWindow(dialog) && IsDialogMessageA(dialog, &msg)) continue;
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    if (done()) return true;
+    Sleep(10);
+  }
+  return done();
+}
+
+// Key presses into the X window of a top-level window, found by its title.
+class Keyboard {
+ public:
+  Keyboard() : display_(XOpenDisplay(nullptr)) {}
+  ~Keyboard() {
+    if (display_) XCloseDisplay(display_);
+  }
+  Keyboard(const Keyboard&) = delete;
+  Keyboard& operator=(const Keyboard&) = delete;
+
+  void Press(HWND topLevel, KeySym symbol, unsigned modifiers = 0) {
+    const Window window = Find(topLevel);
+    ASSERT_NE(0u, window) << "no X window for the dialog";
+    XKeyEvent key{};
+    key.display = display_;
+    key.window = window;
+    key.root = DefaultRootWindow(display_);
+    key.same_screen = True;
+    key.state = modifiers;
+    key.keycode = XKeysymToKeycode(display_, symbol);
+    key.type = KeyPress;
+    XSendEvent(display_, window, True, KeyPressMask, reinterpret_cast<XEvent*>(&key));
+    key.type = KeyRelease;
+    XSendEvent(display_, window, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&key));
+    XFlush(display_);
+  }
+
+ private:
+  Window Find(HWND topLevel) {
+    char title[256] = {};
+    GetWindowTextA(topLevel, title, sizeof title);
+    Window root = DefaultRootWindow(display_), parent = 0, *children = nullptr, found = 0;
+    unsigned count = 0;
+    if (!XQueryTree(display_, root, &root, &parent, &children, &count)) return 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+      char* name = nullptr;
+      XWindowAttributes attributes{};
+      if (XFetchName(display_, children[i], &name) && name && std::string(name) == title &&
+          XGetWindowAttributes(display_, children[i], &attributes) &&
+          attributes.map_state == IsViewable) {
+        found = children[i];
+      }
+      if (name) XFree(name);
+    }
+    if (children) XFree(children);
+    return found;
+  }
+
+  Display* display_;
+};
+
+bool IsDark(COLORREF c) { return GetRValue(c) < 90 && GetGValue(c) < 90 && GetBValue(c) < 90; }
+
+// The dialog on the screen, handing its shown self to the test's steps; the steps end it
+// (or let a key end it).
+class DialogUnderTest : public DlgLaunchAnyway {
+ public:
+  explicit DialogUnderTest(std::function<void(DialogUnderTest&)> steps) : steps_(std::move(steps)) {}
+
+  // Repaints the control and waits until check() holds for its pixels.
+  bool Shows(CWnd& control, const std::function<bool(CClientDC&, const CRect&)>& check) {
+    return PumpDialog(m_hWnd, [&] {
+      control.RedrawWindow();
+      CClientDC dc(&control);
+      CRect client;
+      control.GetClientRect(&client);
+      return check(dc, client);
+    });
+  }
+
+  void Press(KeySym symbol, unsigned modifiers = 0) { keyboard_.Press(m_hWnd, symbol, modifiers); }
+
+ protected:
+  BOOL OnInitDialog() override {
+    const BOOL result = DlgLaunchAnyway::OnInitDialog();
+    PostMessage(WM_APP + 9);
+    return result;
+  }
+  LRESULT OnShown(WPARAM, LPARAM) {
+    // Wait until the dialog is painted on the screen.
+    Shows(m_noButton, [](CClientDC& dc, const CRect&) { return dc.GetPixel(1, 1) != CLR_INVALID; });
+    steps_(*this);
+    if (IsWindowVisible()) EndDialog(IDABORT);
+    return 0;
+  }
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  std::function<void(DialogUnderTest&)> steps_;
+  Keyboard keyboard_;
+};
+
+BEGIN_MESSAGE_MAP(DialogUnderTest, DlgLaunchAnyway)
+  ON_MESSAGE(WM_APP + 9, &DialogUnderTest::OnShown)
+END_MESSAGE_MAP()
+
+class OnScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!server->Running()) GTEST_SKIP() << server->Problem();
+  }
+};
+
+// --- focus and the default frame --------------------------------------------------------------
+
+// What a push button shows: the default frame (its edge in the highlight colour) and the
+// dotted focus rectangle three pixels inside it.
+bool ShowsDefaultFrame(CClientDC& dc, const CRect& client) {
+  return dc.GetPixel(0, client.Height() / 2) == GetSysColor(COLOR_HIGHLIGHT);
+}
+bool ShowsFocusDots(CClientDC& dc, const CRect&) { return IsDark(dc.GetPixel(3, 3)); }
+// The check box's focus rectangle runs down the column just left of its text.
+bool CheckBoxShowsFocus(CClientDC& dc, const CRect& client) {
+  for (int y = 0; y < client.Height(); ++y) {
+    if (IsDark(dc.GetPixel(13 + 4 - 2, y))) return true;
+  }
+  return false;
+}
+bool EditShowsSelection(CClientDC& dc, const CRect& client) {
+  for (int y = 2; y < client.Height() - 2; y += 2) {
+    for (int x = 4; x < 60; ++x) {
+      if (dc.GetPixel(x, y) == GetSysColor(COLOR_HIGHLIGHT)) return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(OnScreen, TabAndShiftTabMoveTheFocusRectangleAndTheDefaultFrameFollowsAFocusedPushButton) {
+  struct Step {
+    KeySym key;
+    unsigned modifiers;
+    int focused;       // the control with the focus afterwards
+    int framed;        // the push button with the default frame afterwards
+  };
+  const Step steps[] = {
+      {0, 0, IDCANCEL, IDCANCEL},             // the dialog opens with the focus on No
+      {XK_Tab, 0, IDOK, IDOK},
+      {XK_Tab, 0, IDC_ERROR_TEXT, IDOK},      // not a push button: Yes, the default, again
+      {XK_Tab, 0, IDC_DONT_DISPLAY, IDOK},
+      {XK_Tab, 0, IDCANCEL, IDCANCEL},        // round to the first tab stop
+      {XK_Tab, ShiftMask, IDC_DONT_DISPLAY, IDOK},
+      {XK_Tab, ShiftMask, IDC_ERROR_TEXT, IDOK},
+      {XK_Tab, ShiftMask, IDOK, IDOK},
+      {XK_Tab, ShiftMask, IDCANCEL, IDCANCEL},
+  };
+  DialogUnderTest dialog([&](DialogUnderTest& d) {
+    for (size_t i = 0; i < std::size(steps); ++i) {
+      const Step& step = steps[i];
+      SCOPED_TRACE("step " + std::to_string(i));
+      if (step.key) d.Press(step.key, step.modifiers);
+      CWnd* focus = d.GetDlgItem(step.focused);
+      ASSERT_TRUE(PumpDialog(d.m_hWnd, [&] { return CWnd::GetFocus() == focus; }));
+      for (CButton* button : {&d.m_yesButton, &d.m_noButton}) {
+        const bool framed = button->GetDlgCtrlID() == step.framed;
+        const bool focused = button->GetDlgCtrlID() == step.focused;
+        EXPECT_TRUE(d.Shows(*button, [&](CClientDC& dc, const CRect& client) {
+          return ShowsDefaultFrame(dc, client) == framed && ShowsFocusDots(dc, client) == focused;
+        })) << "button " << button->GetDlgCtrlID();
+      }
+      const bool checkFocused = step.focused == IDC_DONT_DISPLAY;
+      EXPECT_TRUE(d.Shows(d.m_dontDisplayCheck, [&](CClientDC& dc, const CRect& client) {
+        return CheckBoxShowsFocus(dc, client) == checkFocused;
+      }));
+      if (step.focused == IDC_ERROR_TEXT) {
+        EXPECT_TRUE(d.Shows(d.m_errorBox, EditShowsSelection)) << "Tab selects the whole list";
+      }
+    }
+    d.EndDialog(IDABORT);
+  });
+  dialog.m_errorText = "Problem 1\r\nProblem 2\r\n";
+  EXPECT_EQ(IDABORT, dialog.DoModal());
+}
+
+TEST_F(OnScreen, ReturnPressesTheButtonThatShowsTheDefaultFrame) {
+  struct Case {
+    int tabs;
+    int framed;   // and so the answer
+  };
+  for (const Case& c : {Case{0, IDCANCEL}, Case{1, IDOK}, Case{2, IDOK}, Case{3, IDOK}}) {
+    SCOPED_TRACE("tabs " + std::to_string(c.tabs));
+    DialogUnderTest dialog([&](DialogUnderTest& d) {
+      for (int i = 0; i < c.tabs; ++i) d.Press(XK_Tab);
+      CButton& framed = c.framed == IDOK ? d.m_yesButton : d.m_noButton;
+      CButton& other = c.framed == IDOK ? d.m_noButton : d.m_yesButton;
+      ASSERT_TRUE(d.Shows(framed, ShowsDefaultFrame));
+      ASSERT_TRUE(d.Shows(other, [](CClientDC& dc, const CRect& client) {
+        return !ShowsDefaultFrame(dc, client);
+      }));
+      d.Press(XK_Return);
+      PumpDialog(d.m_hWnd, [&] { return !d.IsWindowVisible(); });
+    });
+    dialog.m_errorText = "Problem 1\r\n";
+    EXPECT_EQ(c.framed, dialog.DoModal());
+  }
+}
+
+TEST_F(OnScreen, ATickedCheckBoxShowsATickNotAFilledSquare) {
+  DialogUnderTest dialog([](DialogUnderTest& d) {
+    d.m_dontDisplayCheck.SetCheck(BST_CHECKED);
+    // The box is 13 pixels, centred; the tick's left arm starts two rows down in its
+    // first column, its right arm ends at the top of its last column.
+    EXPECT_TRUE(d.Shows(d.m_dontDisplayCheck, [](CClientDC& dc, const CRect& client) {
+      const int top = (client.Height() - 13) / 2 + 3;
+      return IsDark(dc.GetPixel(3, top + 2)) && !IsDark(dc.GetPixel(3, top)) &&
+             IsDark(dc.GetPixel(9, top)) && !IsDark(dc.GetPixel(9, top + 5)) &&
+             !IsDark(dc.GetPixel(3, top + 6));
+    }));
+    d.m_dontDisplayCheck.SetCheck(BST_UNCHECKED);
+    EXPECT_TRUE(d.Shows(d.m_dontDisplayCheck, [](CClientDC& dc, const CRect& client) {
+      const int top = (client.Height() - 13) / 2 + 3;
+      return !IsDark(dc.GetPixel(3, top + 2)) && !IsDark(dc.GetPixel(9, top));
+    }));
+  });
+  EXPECT_EQ(IDABORT, dialog.DoModal());
+}
+
+// --- the problem list -------------------------------------------------------------------------
+
+std::string LongList(int lines) {
+  std::string text;
+  for (int i = 1; i <= lines; ++i) text += "Problem " + std::to_string(i) + " of the gjpq list\r\n";
+  return text;
+}
+
+// Focuses the list as the player does, by Tab from No, past Yes.
+void FocusList(DialogUnderTest& d) {
+  d.Press(XK_Tab);
+  d.Press(XK_Tab);
+  ASSERT_TRUE(PumpDialog(d.m_hWnd, [&] { return CWnd::GetFocus() == &d.m_errorBox; }));
+}
+
+// Runs a program with the pump going (the clipboard's owner is this process, which must
+// answer the program's request); its standard output goes to the file.
+bool RunPumping(HWND dialog, const std::string& command, const std::string& output) {
+  std::string line = "/bin/sh -c \"" + command + " > '" + output + "'\"";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessA("/bin/sh", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &info)) {
+    return false;
+  }
+  const bool ended = PumpDialog(dialog, [&] {
+    return WaitForSingleObject(info.hProcess, 0) == WAIT_OBJECT_0;
+  });
+  DWORD code = 1;
+  if (!ended) TerminateProcess(info.hProcess, 1);
+  GetExitCodeProcess(info.hProcess, &code);
+  CloseHandle(info.hProcess);
+  CloseHandle(info.hThread);
+  return ended && code == 0;
+}
+
+TEST_F(OnScreen, CtrlAThenCtrlCPutsTheWholeListOnTheClipboard) {
+  if (access("/usr/bin/xclip", X_OK) != 0) GTEST_SKIP() << "xclip is not installed";
+  const std::string list = LongList(12);
+  const std::string output = test::FreshFolder("clipboard") + "/pasted.txt";
+  DialogUnderTest dialog([&](DialogUnderTest& d) {
+    FocusList(d);
+    d.Press(XK_Right);  // the selection that Tab made is gone
+    d.Press(XK_a, ControlMask);
+    d.Press(XK_c, ControlMask);
+    ASSERT_TRUE(PumpDialog(d.m_hWnd, [&] {
+      DWORD from = 1, to = 0;
+      d.m_errorBox.SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&from),
+                               reinterpret_cast<LPARAM>(&to));
+      return from == 0 && to == list.size();
+    }));
+    PumpDialog(d.m_hWnd, [] { return false; }, 300);  // the copy is made
+    ASSERT_TRUE(RunPumping(d.m_hWnd, "xclip -o -selection clipboard", output));
+  });
+  dialog.m_errorText = list;
+  dialog.DoModal();
+  std::string expected = list;  // X programs take LF line ends
+  for (size_t at; (at = expected.find("\r\n")) != std::string::npos;) expected.erase(at, 1);
+  EXPECT_EQ(expected, test::ReadFile(output));
+}
+
+// Rows of the list's text area that hold ink, as runs (top, bottom exclusive).
+std::vector<std::pair<int, int>> TextRows(CWnd& edit) {
+  CClientDC dc(&edit);
+  CRect client;
+  edit.GetClientRect(&client);
+  std::vector<std::pair<int, int>> rows;
+  bool inRun = false;
+  for (int y = 1; y < client.Height() - 1; ++y) {  // inside the border
+    bool ink = false;
+    // From the sixth column: the caret, a line's full height, stands in the fourth.
+    for (int x = 5; x < 160 && !ink; ++x) ink = IsDark(dc.GetPixel(x, y));
+    if (ink && !inRun) rows.push_back({y, y + 1});
+    if (ink) rows.back().second = y + 1;
+    inRun = ink;
+  }
+  return rows;
+}
+
+TEST_F(OnScreen, KeysScrollTheListAndItsLastLineIsWholeAtTheEnd) {
+  const int lines = 40;
+  DialogUnderTest dialog([&](DialogUnderTest& d) {
+    FocusList(d);
+    CEdit& list = d.m_errorBox;
+    const int count = list.GetLineCount();
+    ASSERT_EQ(lines + 1, count) << "the forty lines and the empty one after the last CR LF";
+    d.Press(XK_Home, ControlMask);  // the caret to the start, the selection that Tab made gone
+    ASSERT_TRUE(d.Shows(list, [&](CClientDC&, const CRect&) { return TextRows(list).size() > 2; }));
+    const std::vector<std::pair<int, int>> top = TextRows(list);
+    const int visible = static_cast<int>(top.size());
+    const int lineHeight = top[0].second - top[0].first;
+    struct Move {
+      KeySym key;
+      unsigned modifiers;
+      int firstLine;
+    };
+    const Move moves[] = {{XK_End, ControlMask, count - visible},
+                          {XK_Prior, 0, count - 2 * visible},
+                          {XK_Home, ControlMask, 0},
+                          {XK_Next, 0, visible},
+                          {XK_Up, 0, visible - 1}};
+    for (const Move& move : moves) {
+      SCOPED_TRACE("key " + std::to_string(move.key));
+      d.Press(move.key, move.modifiers);
+      EXPECT_TRUE(PumpDialog(d.m_hWnd, [&] { return list.GetFirstVisibleLine() == move.firstLine; }))
+          << list.GetFirstVisibleLine();
+    }
+    d.Press(XK_End, ControlMask);
+    ASSERT_TRUE(PumpDialog(d.m_hWnd, [&] { return list.GetFirstVisibleLine() == count - visible; }));
+    ASSERT_TRUE(d.Shows(list, [&](CClientDC&, const CRect&) {
+      return TextRows(list).size() == static_cast<size_t>(visible) - 1;  // the empty last line
+    }));
+    // Every line shown, the last included, is as tall as the first one at the top was.
+    for (const auto& row : TextRows(list)) EXPECT_EQ(lineHeight, row.second - row.first);
+    for (const auto& row : top) EXPECT_EQ(lineHeight, row.second - row.first);
+  });
+  dialog.m_errorText = LongList(lines);
+  dialog.DoModal();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  const std::string folder = test::FreshFolder("dialog-focus");
+  test::SetVariable("ZRT_UI_SCRIPT", "");
+  test::SetVariable("ZRT_OBJECTS_DIR", folder);
+  if (!::testing::GTEST_FLAG(list_tests)) server = std::make_unique<test::XvfbServer>();
+  const int result = RUN_ALL_TESTS();
+  server.reset();
+  return result;
+}
