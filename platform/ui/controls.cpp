@@ -535,8 +535,10 @@ void PaintEdit(HWND window, HDC dc, RECT client, DWORD style) {
   const EditLayout layout = LayOutEdit(window);
   const ControlState& state = StateOf(window);
   Fill(dc, client, GetSysColor(COLOR_WINDOW));
+  // Without ES_NOHIDESEL the selection shows only while the control has the focus.
+  const bool showSelection = HasFocus(window) || (style & ES_NOHIDESEL);
   const size_t selFrom = std::min(state.anchor, state.caret);
-  const size_t selTo = std::max(state.anchor, state.caret);
+  const size_t selTo = showSelection ? std::max(state.anchor, state.caret) : selFrom;
   const int caretLine = LineOf(layout, state.caret);
   LONG y = layout.textArea.top;
   // Whole lines only: a line that does not fit is not drawn at all.

@@ -229,6 +229,11 @@ const std::string& LibraryText(const std::string& key) {
   return found->second;
 }
 
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 std::string SampleResults(const std::string& name) {
   std::ifstream in(std::string(HWSURVEY_SAMPLES_DIR) + "/" + name, std::ios::binary);
   if (!in) throw std::runtime_error("no sample results file " + name);

@@ -67,6 +67,9 @@ class InstallFolder {
   std::string results_;
 };
 
+// The bytes of a file, empty when it cannot be read.
+std::string FileBytes(const std::string& path);
+
 // The text of a sample results file of the detection library.
 std::string SampleResults(const std::string& name);
 

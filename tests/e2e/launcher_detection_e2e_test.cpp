@@ -23,13 +23,6 @@ const char kUserErrorsBegin[] = "\r\n--------- BEGIN User Errors : -----------\r
 const char kUserErrorsEnd[] = "\r\n--------- END User Errors : -----------\r\n";
 const char kDescriptionKey[] = "directx/d3dadapter/0/description";
 
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 // The values of a results-file key, in the order listed.
 std::vector<std::string> ValuesOf(const std::string& results, const std::string& key) {
   std::vector<std::string> values;
@@ -249,7 +242,7 @@ TEST_P(VerdictTest, DecidesTheLaunchAndWritesBothFiles) {
   // Written whatever the player answered.
   EXPECT_EQ(HardwareIni(folder).Value("CONFIG", "Version"), "1");
 
-  const std::string db = ReadBytes(folder.File("Detection.db"));
+  const std::string db = FileBytes(folder.File("Detection.db"));
   const std::string description = ValuesOf(results, kDescriptionKey).at(0);
   EXPECT_NE(db.find(std::string(kDescriptionKey) + " = " + description + "\r\n"), std::string::npos)
       << "the library's dump is missing";

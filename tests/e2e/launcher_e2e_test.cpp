@@ -192,7 +192,9 @@ TEST(Watchdog, PausedGameIsLeftAlone) {
   ProgramRun run = folder.RunLauncher("pause=keep;heartbeat=none;run=68000", 170000);
   ASSERT_TRUE(run.ended);
   EXPECT_TRUE(folder.MessageBoxes().empty()) << folder.MessageBoxes()[0].dump();
-  EXPECT_GE(run.milliseconds - run.recordSeenAt, 68000);
+  // The game counts its 68 s from its own start, a little before its record appears; the
+  // watchdog would have ended it after about 62 s.
+  EXPECT_GE(run.milliseconds - run.recordSeenAt, 66000);
 }
 
 }  // namespace

@@ -24,13 +24,6 @@ using Clock = std::chrono::steady_clock;
 
 const char kDescriptionKey[] = "directx/d3dadapter/0/description";
 
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -96,7 +89,7 @@ TEST(HardwareIniRebuild, AKilledRebuildLeavesTheOldOrTheWholeNewFile) {
   const std::string ini = folder.File("Hardware.ini"), rebuild = folder.File("Hardware.new");
   folder.WriteResults(ResultsWithModes("Old Card", kModes));
   ASSERT_TRUE(folder.RunLauncher("run=0").ended);
-  const std::string oldFile = ReadBytes(ini);
+  const std::string oldFile = FileBytes(ini);
   ASSERT_NE(oldFile.find("Description=Old Card"), std::string::npos);
   folder.WriteResults(ResultsWithModes("New Card", kModes));
 
@@ -126,7 +119,7 @@ TEST(HardwareIniRebuild, AKilledRebuildLeavesTheOldOrTheWholeNewFile) {
     return seen;
   };
   ASSERT_TRUE(startAndWatch(-1)) << "no rebuild was seen";
-  const std::string newFile = ReadBytes(ini);
+  const std::string newFile = FileBytes(ini);
   ASSERT_NE(newFile.find("Description=New Card"), std::string::npos);
   ASSERT_NE(newFile.find("ZEnableFix="), std::string::npos);
 
@@ -137,7 +130,7 @@ TEST(HardwareIniRebuild, AKilledRebuildLeavesTheOldOrTheWholeNewFile) {
     EXPECT_EQ(Value(folder, "VIDEO", "LeftByTheTest") == "1", leftNew)
         << "a new file must be kept, an old one rebuilt";
     if (!leftNew) {
-      EXPECT_EQ(ReadBytes(ini), newFile);
+      EXPECT_EQ(FileBytes(ini), newFile);
     }
     EXPECT_EQ(Leftovers(folder), std::vector<std::string>{});
   };
@@ -150,7 +143,7 @@ TEST(HardwareIniRebuild, AKilledRebuildLeavesTheOldOrTheWholeNewFile) {
                  std::to_string(rebuildMs) + " ms");
     WriteBytes(ini, oldFile);
     ASSERT_TRUE(startAndWatch(killAfter)) << "no rebuild was seen";
-    const std::string left = ReadBytes(ini);
+    const std::string left = FileBytes(ini);
     const bool isOld = left == oldFile, isNew = left == newFile;
     ASSERT_TRUE(isOld || isNew) << "a part of a file was left:\n" << left.substr(0, 400);
     leftOld += isOld;
