@@ -137,8 +137,9 @@ TEST(HardwareIniRebuild, AKilledRebuildLeavesTheOldOrTheWholeNewFile) {
   int leftOld = 0, leftNew = 0;
   bool checkedOld = false, checkedNew = false;
   for (int trial = 0; trial < kTrials; ++trial) {
-    // Spread over the rebuild and a little past its end.
-    const double killAfter = rebuildMs * 1.5 * trial / (kTrials - 1);
+    // Spread over the rebuild and past its end: a rebuild under load takes longer than the
+    // one measured.
+    const double killAfter = rebuildMs * 3 * trial / (kTrials - 1);
     SCOPED_TRACE("killed " + std::to_string(killAfter) + " ms into a rebuild of " +
                  std::to_string(rebuildMs) + " ms");
     WriteBytes(ini, oldFile);
