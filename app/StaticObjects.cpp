@@ -5,8 +5,9 @@
 //
 //   1. the critical section of the shared game-process state;
 //   2. the empty text table;
-//   3. the crash reporter, titled "Zerith Launcher", writing "LauncherCrash.log": it deletes an
-//      old log and installs itself as the unhandled-exception filter;
+//   3. the crash reporter, titled "Zerith Launcher", writing "LauncherCrash.log" in the
+//      launcher's own folder (whatever folder the player started from): it deletes an old log
+//      there and installs itself as the unhandled-exception filter;
 //   4. the one application object, which takes "ZRT_Launcher" and opens the watchdog events.
 #include "CrashReporter.h"
 #include "GameProcessState.h"

@@ -13,6 +13,9 @@ namespace {
 struct ReporterState {
   char title[CrashReporter::kTitleSize] = "Crash Report";
   char fileName[CrashReporter::kFileNameSize] = "Crash.log";
+  // Where the report goes: the file name in the executable's folder, found at installation.
+  // Empty when that folder cannot be told: there is then no report rather than one elsewhere.
+  char reportPath[CrashReporter::kLongPathSize + CrashReporter::kFileNameSize] = {};
   LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
   HANDLE reportFile = nullptr;
   HMODULE imageHelp = nullptr;
@@ -126,6 +129,25 @@ bool IsReturnAddress(DWORD address) {
   return false;
 }
 
+// The report's path: the file name in the folder of the executable, whatever the folder's
+// depth (the buffer holds the longest path the system has), or the bare name when the
+// executable's name holds no folder, as start-up then keeps the current directory. False,
+// with no path, when the executable's name cannot be had whole: a cut name would name another
+// folder.
+bool ResolveReportPath() {
+  char* path = reporter.reportPath;
+  const DWORD size = CrashReporter::kLongPathSize;
+  const DWORD length = GetModuleFileNameA(nullptr, path, size);
+  if (length == 0 || length >= size) {
+    path[0] = 0;
+    return false;
+  }
+  char* lastSeparator = strrchr(path, '\\');
+  char* name = lastSeparator ? lastSeparator + 1 : path;
+  CopyCut(name, sizeof reporter.reportPath - (name - path), reporter.fileName);
+  return true;
+}
+
 // An entry point of the image-help library as its own type (void (*)() converts to any).
 template <class Routine>
 Routine LookUp(HMODULE library, const char* name) {
@@ -138,7 +160,9 @@ CrashReporter::CrashReporter(const char* title, const char* fileName) {
   CopyCut(reporter.title, sizeof reporter.title, title);
   CopyCut(reporter.fileName, sizeof reporter.fileName, fileName);
   reporter.reportFile = INVALID_HANDLE_VALUE;
-  DeleteFileA(reporter.fileName);
+  // Resolved now, before start-up enters the launcher's folder: an old report of that name
+  // in the folder the player started from is not the launcher's.
+  if (ResolveReportPath()) DeleteFileA(reporter.reportPath);
   reporter.previousFilter = SetUnhandledExceptionFilter(CrashFilter);
   InitializeCriticalSection(&reporter.reportLock);
   reporter.imageHelp = LoadLibraryA("IMAGEHLP.DLL");
@@ -162,7 +186,8 @@ LONG WINAPI CrashReporter::CrashFilter(EXCEPTION_POINTERS* pointers) {
 
 void CrashReporter::WriteReport(void* exceptionPointers) {
   auto* pointers = static_cast<EXCEPTION_POINTERS*>(exceptionPointers);
-  reporter.reportFile = CreateFileA(reporter.fileName, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+  if (!reporter.reportPath[0]) return;
+  reporter.reportFile = CreateFileA(reporter.reportPath, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
                                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (reporter.reportFile == INVALID_HANDLE_VALUE) return;
   WriteHeader();

@@ -13,14 +13,17 @@ class CrashReporter {
   static constexpr int kLineSize = 256;
   static constexpr int kNumberSize = 64;
   static constexpr int kManualWalkDepth = 50;
-  // The executable's path for the header's file status: the longest a Windows path may be.
+  // The executable's path for the header's file status and the folder of the report: the
+  // longest a Windows path may be.
   static constexpr DWORD kLongPathSize = 32768;
   // Modules whose address ranges the manual walk knows (a snapshot holds no more).
   static constexpr int kMaxModules = 256;
 
   // Installs the reporter: deletes an old report of that name, registers CrashFilter and
-  // loads "IMAGEHLP.DLL" when present. Longer texts are cut to fit their buffers. There is no
-  // destructor: the reporter stays installed until the process ends.
+  // loads "IMAGEHLP.DLL" when present. Longer texts are cut to fit their buffers. The file
+  // name is taken in the executable's folder, found here once, whatever the current directory
+  // is now or at the crash. There is no destructor: the reporter stays installed until the
+  // process ends.
   CrashReporter(const char* title, const char* fileName);
 
   static LONG WINAPI CrashFilter(EXCEPTION_POINTERS* pointers);

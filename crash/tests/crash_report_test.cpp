@@ -47,7 +47,8 @@ struct ChildResult {
   bool reportExists;
 };
 
-// Runs the child in folder with its program at program.
+// Runs the child in folder with its program at program; its report is read beside the
+// program, wherever it was started.
 ChildResult RunChild(const fs::path& program, const fs::path& folder, const std::string& scenario) {
   std::string commandLine = "crash_child " + scenario;
   STARTUPINFOA startup = {};
@@ -62,8 +63,9 @@ ChildResult RunChild(const fs::path& program, const fs::path& folder, const std:
   EXPECT_TRUE(GetExitCodeProcess(process.hProcess, &result.exitCode));
   CloseHandle(process.hProcess);
   CloseHandle(process.hThread);
-  result.reportExists = fs::exists(folder / kReportName);
-  if (result.reportExists) result.report = ReadFile(folder / kReportName);
+  const fs::path report = program.parent_path() / kReportName;
+  result.reportExists = fs::is_regular_file(report);
+  if (result.reportExists) result.report = ReadFile(report);
   return result;
 }
 
@@ -351,20 +353,59 @@ TEST_F(CrashReportTest, ImageHelpWalksTheFramesWhenTheLibraryIsBesideTheProgram)
   EXPECT_TRUE(InModule(parsed, 0, values[0][1]));
 }
 
-TEST_F(CrashReportTest, NoReportInAnUnwritableFolderButTheSameExitCode) {
-  // /proc takes no new files from anyone, whoever runs the tests.
+TEST_F(CrashReportTest, NoReportWhenItCannotBeCreatedButTheSameExitCode) {
+  // A folder of the report's name takes no file of that name, whoever runs the tests; the
+  // child is started from /proc, which takes no new files either.
   const fs::path program = PlaceChild(folder_, false);
+  fs::create_directory(folder_ / kReportName);
   const ChildResult result = RunChild(program, "/proc", "write");
   EXPECT_EQ(result.exitCode, 0xC0000005u);
   EXPECT_FALSE(result.reportExists);
+  EXPECT_TRUE(fs::is_empty(folder_ / kReportName));
 }
 
-TEST_F(CrashReportTest, AnOldReportIsDeletedAtStartUp) {
+TEST_F(CrashReportTest, AnOldReportBesideTheProgramIsDeletedAtStartUp) {
   const fs::path program = PlaceChild(folder_, false);
   std::ofstream(folder_ / kReportName) << "an old report";
   const ChildResult result = RunChild(program, folder_, "none");
   EXPECT_EQ(result.exitCode, 0u);
   EXPECT_FALSE(result.reportExists);
+}
+
+// The report belongs to the program's folder, not to the folder it was started from: a file
+// of that name there is neither deleted at start-up nor replaced at a crash.
+TEST_F(CrashReportTest, StartedFromAnotherFolderTheReportStaysBesideTheProgram) {
+  const fs::path program = PlaceChild(folder_ / "installed", false);
+  const fs::path elsewhere = folder_ / "elsewhere";
+  fs::create_directories(elsewhere);
+  const std::string foreign = "a file of the player's that happens to bear the name";
+  for (const char* scenario : {"none", "write"}) {
+    SCOPED_TRACE(scenario);
+    std::ofstream(elsewhere / kReportName) << foreign;
+    std::ofstream(program.parent_path() / kReportName) << "an old report";
+    const ChildResult result = RunChild(program, elsewhere, scenario);
+    EXPECT_EQ(ReadFile(elsewhere / kReportName), foreign);
+    if (std::string(scenario) == "none") {
+      EXPECT_EQ(result.exitCode, 0u);
+      EXPECT_FALSE(result.reportExists) << "the old report beside the program is deleted";
+    } else {
+      EXPECT_EQ(result.exitCode, 0xC0000005u);
+      ASSERT_TRUE(result.reportExists);
+      ParseReport(result.report, program, kWalkManual);
+    }
+  }
+}
+
+TEST_F(CrashReportTest, AReportIsWrittenBesideAProgramInAFolderOfAnyDepth) {
+  // Deeper than the 260 characters of a classic Windows path.
+  fs::path deep = folder_;
+  while (deep.string().size() < 600) deep /= "a_rather_long_folder_name";
+  const fs::path program = PlaceChild(deep, false);
+  std::ofstream(folder_ / kReportName) << "not the program's";
+  const ChildResult result = RunChild(program, folder_, "write");
+  EXPECT_EQ(result.exitCode, 0xC0000005u);
+  EXPECT_TRUE(result.reportExists);
+  EXPECT_EQ(ReadFile(folder_ / kReportName), "not the program's");
 }
 
 TEST_F(CrashReportTest, AnOverlongModulePathIsShortenedInTheMiddle) {

@@ -1,5 +1,7 @@
 // The library's exports: the two entry points, and a diagnostic count of the strings that
 // callers still hold.
+#include <memory>
+
 #include "HwSurvey.h"
 #include "LibraryAllocator.h"
 #include "SurveyApplication.h"
@@ -14,10 +16,13 @@ extern "C" HWSURVEY_API int CreateApplication(Detection::DetectionApplication** 
   return *application != nullptr;
 }
 
+// The application goes whatever its faults: a fault injected into the release itself (a test's
+// results file asks for it) leaves this entry point after the pointer is cleared.
 extern "C" HWSURVEY_API void ReleaseApplication(Detection::DetectionApplication** application) {
   if (!application || !*application) return;
-  delete static_cast<SurveyApplication*>(*application);
+  std::unique_ptr<SurveyApplication> released(static_cast<SurveyApplication*>(*application));
   *application = nullptr;
+  released->InjectFaults("ReleaseApplication");
 }
 
 extern "C" HWSURVEY_API long HwSurveyOutstandingStrings() {

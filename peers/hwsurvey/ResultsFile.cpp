@@ -7,7 +7,9 @@
 namespace {
 
 const char* const kInjectableOperations[] = {"SetLogFile", "Prepare", "AddInterpreter",
-                                             "Run", "RunAfterInterpret", "DumpResults"};
+                                             "Run", "RunAfterInterpret", "DumpResults",
+                                             "ReleaseApplication"};
+const char* const kInjectableExceptions[] = {"bad_alloc", "length_error"};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -26,7 +28,7 @@ std::string Trim(const std::string& text) {
   return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
-// One "!fail Operation = description" or "!crash Operation" line.
+// One "!fail Operation = description", "!crash Operation" or "!throw Operation = kind" line.
 bool ParseDirective(const std::string& line, FaultPlan& faults, std::string& problem) {
   const size_t equals = line.find('=');
   const std::string head = Trim(line.substr(1, equals == std::string::npos ? std::string::npos
@@ -46,7 +48,17 @@ bool ParseDirective(const std::string& line, FaultPlan& faults, std::string& pro
     faults.crashes.insert(operation);
     return true;
   }
-  problem = "expected '!fail <operation> = <description>' or '!crash <operation>'";
+  if (verb == "throw" && equals != std::string::npos) {
+    const std::string kind = Trim(line.substr(equals + 1));
+    if (IsInjectableException(kind)) {
+      faults.throws[operation] = kind;
+      return true;
+    }
+    problem = "unknown exception '" + kind + "': expected bad_alloc or length_error";
+    return false;
+  }
+  problem = "expected '!fail <operation> = <description>', '!crash <operation>' or "
+            "'!throw <operation> = <exception>'";
   return false;
 }
 
@@ -77,6 +89,13 @@ class LineEnds {
 bool IsInjectableOperation(const std::string& operation) {
   for (const char* known : kInjectableOperations) {
     if (operation == known) return true;
+  }
+  return false;
+}
+
+bool IsInjectableException(const std::string& kind) {
+  for (const char* known : kInjectableExceptions) {
+    if (kind == known) return true;
   }
   return false;
 }

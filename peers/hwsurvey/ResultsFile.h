@@ -4,6 +4,8 @@
 //   system/cpu/frequency = 2400      a value; a repeated key adds the value at the next index
 //   !fail Run = the description      the operation throws DetectionFailedException
 //   !crash Prepare                   the operation crashes (an invalid memory write)
+//   !throw Run = bad_alloc           the operation throws that standard exception
+//                                    (bad_alloc or length_error), not one of the library's
 #pragma once
 
 #include <map>
@@ -16,7 +18,11 @@
 struct FaultPlan {
   std::map<std::string, std::string> failures;  // operation to description
   std::set<std::string> crashes;
+  std::map<std::string, std::string> throws;  // operation to "bad_alloc" or "length_error"
 };
+
+// Whether kind names a standard exception that "!throw" can inject.
+bool IsInjectableException(const std::string& kind);
 
 // The operations into which faults may be injected.
 bool IsInjectableOperation(const std::string& operation);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
+#include <new>
+#include <stdexcept>
 #include <utility>
 
 #include "MachineSurvey.h"
@@ -111,6 +113,13 @@ void SurveyApplication::InjectFaults(const char* operation) {
   }
   const auto failure = m_faults.failures.find(operation);
   if (failure != m_faults.failures.end()) Fail(failure->second);
+  // Exceptions of the standard library, outside the library's published two: what a caller
+  // meets when the library runs out of memory or is handed a size it cannot hold.
+  const auto thrown = m_faults.throws.find(operation);
+  if (thrown == m_faults.throws.end()) return;
+  Log("%s injected in %s", thrown->second.c_str(), operation);
+  if (thrown->second == "bad_alloc") throw std::bad_alloc();
+  throw std::length_error(std::string("length_error injected in ") + operation);
 }
 
 void SurveyApplication::Fail(const std::string& description) {

@@ -26,9 +26,12 @@ class SurveyApplication final : public Detection::DetectionApplication {
   Detection::String DumpResults() override;
   void SetLogFile(const char* fileName) override;
 
+  // The faults that the results file names for operation: a crash, a DetectionFailedException
+  // or a standard exception. "ReleaseApplication" takes its faults through this as well.
+  void InjectFaults(const char* operation);
+
  private:
   void LoadResultsFile(const std::string& fileName, bool onlySource);
-  void InjectFaults(const char* operation);
   [[noreturn]] void Fail(const std::string& description);
   void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
 

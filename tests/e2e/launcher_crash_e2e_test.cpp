@@ -1,11 +1,14 @@
-// The staged launcher crashing inside the detection library, or sent a signal while it waits:
-// its crash reporter, installed among its static objects, leaves "LauncherCrash.log" beside it
-// and ends it with the exception code.
+// The staged launcher crashing inside the detection library, letting a C++ exception go
+// uncaught, or sent a signal while it waits: its crash reporter, installed among its static
+// objects, leaves "LauncherCrash.log" beside it, whatever folder it was started from, and ends
+// it with the exception code.
 #include <dirent.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -50,6 +53,8 @@ std::vector<std::pair<std::string, std::vector<std::string>>> SectionsOf(
   return sections;
 }
 
+bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
+
 DWORD Hex(const std::string& digits) { return static_cast<DWORD>(std::stoul(digits, nullptr, 16)); }
 
 TEST(CrashReport, CrashInsideTheDetectionLibraryIsReportedBesideTheLauncher) {
@@ -91,6 +96,101 @@ TEST(CrashReport, CrashInsideTheDetectionLibraryIsReportedBesideTheLauncher) {
   }
   EXPECT_TRUE(inLibrary) << "the exception address is not inside HwSurvey.dll";
   EXPECT_FALSE(sections[4].second.empty()) << "no frame was walked";
+}
+
+// An exception of the standard library out of the detection library's release: the launcher
+// releases the library in a destructor, which lets no exception out, so the C++ run-time calls
+// std::terminate, and the crash reporter reports the uncaught exception before the game is
+// started.
+TEST(CrashReport, AnUncaughtStandardExceptionIsReportedWithTheCxxExceptionCode) {
+  for (const char* kind : {"bad_alloc", "length_error"}) {
+    SCOPED_TRACE(kind);
+    InstallFolder folder;
+    folder.WriteResults(SampleResults("meets-requirements.results") +
+                        "\n!throw ReleaseApplication = " + kind + "\n");
+    const ProgramRun run = folder.RunLauncher("run=0");
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.exitCode, 0xE06D7363u) << "the exit code is the C++ exception's code";
+    EXPECT_FALSE(folder.HasRecord()) << "the game was launched";
+    EXPECT_TRUE(folder.MessageBoxes().empty());
+    const auto sections = SectionsOf(LinesOf(folder.File("LauncherCrash.log")));
+    ASSERT_EQ(sections.size(), 5u) << "a report with every section";
+    ASSERT_FALSE(sections[0].second.empty());
+    EXPECT_EQ(sections[0].second[0], "Exception error 0xE06D7363");
+    EXPECT_FALSE(sections[4].second.empty()) << "no frame was walked";
+  }
+}
+
+// Where the launcher does catch them: a standard exception out of the detection run is told as
+// a detection error with its text, and the unanswered Yes/No box ends the launcher, no crash.
+TEST(CrashReport, AStandardExceptionOutOfTheDetectionRunIsToldNotReported) {
+  InstallFolder folder;
+  folder.WriteResults(SampleResults("meets-requirements.results") +
+                      "\n!throw Run = bad_alloc\n");
+  const ProgramRun run = folder.RunLauncher("run=0");
+  ASSERT_TRUE(run.ended);
+  EXPECT_NE(run.exitCode, 0xE06D7363u);
+  EXPECT_FALSE(folder.HasRecord());
+  const std::vector<nlohmann::json> boxes = folder.MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0]["text"], ShownText("STR_DETECT_ERROR", "std::bad_alloc") + "\n" +
+                                  ShownText("STR_ASK_LAUNCH_GAME_ANYWAY"));
+  EXPECT_EQ(boxes[0]["answer"], "NO");
+  EXPECT_FALSE(FileExists(folder.File("LauncherCrash.log")));
+}
+
+// The folder the launcher is started from: InstallFolder starts it from the system's temporary
+// folder, which TMPDIR names. A fresh folder of this test's own while the object lives.
+class StartFolder {
+ public:
+  StartFolder() {
+    const char* previous = getenv("TMPDIR");
+    hadPrevious_ = previous != nullptr;
+    if (previous) previous_ = previous;
+    char pattern[] = "/tmp/zrt-start-XXXXXX";
+    if (mkdtemp(pattern)) path_ = pattern;
+    setenv("TMPDIR", path_.c_str(), 1);
+  }
+  ~StartFolder() {
+    if (hadPrevious_) setenv("TMPDIR", previous_.c_str(), 1);
+    else unsetenv("TMPDIR");
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  StartFolder(const StartFolder&) = delete;
+  StartFolder& operator=(const StartFolder&) = delete;
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+  std::string previous_;
+  bool hadPrevious_ = false;
+};
+
+// A "LauncherCrash.log" in the folder the player started from is not the launcher's: it is
+// neither deleted at start-up nor replaced at a crash, whose report goes beside the launcher.
+TEST(CrashReport, StartedFromAnotherFolderTheReportIsTheInstallFoldersAlone) {
+  const std::string foreign = "the player's own file of that name\n";
+  for (const bool crash : {false, true}) {
+    SCOPED_TRACE(crash ? "crash" : "normal run");
+    InstallFolder folder;  // before TMPDIR changes: the copy lives in the usual place
+    StartFolder start;
+    std::ofstream(start.File("LauncherCrash.log"), std::ios::binary) << foreign;
+    std::ofstream(folder.File("LauncherCrash.log"), std::ios::binary) << "an old report\n";
+    if (crash) folder.WriteResults(SampleResults("meets-requirements.results") + "\n!crash Run\n");
+    const ProgramRun run = folder.RunLauncher("run=0");
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(FileBytes(start.File("LauncherCrash.log")), foreign);
+    if (!crash) {
+      EXPECT_EQ(run.exitCode, 0u);
+      EXPECT_FALSE(FileExists(folder.File("LauncherCrash.log"))) << "the old report stays";
+      continue;
+    }
+    EXPECT_EQ(run.exitCode, 0xC0000005u);
+    const std::vector<std::string> lines = LinesOf(folder.File("LauncherCrash.log"));
+    ASSERT_GE(lines.size(), 7u) << "no report beside the launcher";
+    EXPECT_EQ(lines[2], "**  Crash Report for: Zerith Launcher ");
+  }
 }
 
 // The processes running the program at path (this test's own children only: the path is in

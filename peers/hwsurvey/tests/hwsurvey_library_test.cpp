@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <new>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -160,6 +162,60 @@ TEST_F(HwSurveyLibrary, InjectedFailuresComeFromTheirOperation) {
     // The interpreter is called by Run, so only failures from Run on keep it from running.
     EXPECT_EQ(i >= 4 ? 1 : 0, interpreter.calls);
     release(&application);
+  }
+  EXPECT_EQ(0, outstanding());
+}
+
+// What an operation lets out when the results file makes it throw a standard exception:
+// "bad_alloc", "length_error: <what>", or "" when it returns.
+std::string StandardExceptionOf(const std::function<void()>& operation) {
+  try {
+    operation();
+  } catch (const std::bad_alloc&) {
+    return "bad_alloc";
+  } catch (const std::length_error& error) {
+    return std::string("length_error: ") + error.what();
+  }
+  return "";
+}
+
+TEST_F(HwSurveyLibrary, InjectedStandardExceptionsComeFromTheirOperation) {
+  const struct {
+    const char* operation;
+    const char* kind;
+    int interpreterCalls;  // Run calls the interpreter before RunAfterInterpret
+  } cases[] = {
+      {"SetLogFile", "bad_alloc", 0},   {"Prepare", "length_error", 0},
+      {"AddInterpreter", "bad_alloc", 0}, {"Run", "length_error", 0},
+      {"RunAfterInterpret", "bad_alloc", 1}, {"DumpResults", "length_error", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.operation);
+    CreateWithResults(std::string("!throw ") + c.operation + " = " + c.kind + "\n");
+    ProbeInterpreter interpreter([](Detection::DetectionResults&) {});
+    ProbeDesc descriptor(interpreter);
+    const std::string thrown = StandardExceptionOf([&] { RunAll(descriptor); });
+    EXPECT_EQ(std::string(c.kind) == "bad_alloc"
+                  ? std::string("bad_alloc")
+                  : std::string("length_error: length_error injected in ") + c.operation,
+              thrown);
+    EXPECT_EQ(c.interpreterCalls, interpreter.calls);
+    release(&application);
+  }
+  EXPECT_EQ(0, outstanding());
+}
+
+TEST_F(HwSurveyLibrary, AReleaseThatThrowsStillReleasesTheApplication) {
+  for (const char* kind : {"bad_alloc", "length_error"}) {
+    SCOPED_TRACE(kind);
+    CreateWithResults(std::string("!throw ReleaseApplication = ") + kind + "\n");
+    ProbeInterpreter interpreter([](Detection::DetectionResults&) {});
+    ProbeDesc descriptor(interpreter);
+    ASSERT_EQ("", RunAll(descriptor));
+    const std::string thrown = StandardExceptionOf([&] { release(&application); });
+    EXPECT_EQ(0u, thrown.rfind(kind, 0)) << thrown;
+    EXPECT_EQ(nullptr, application);
+    EXPECT_EQ(0, descriptor.attached) << "the application was destroyed";
   }
   EXPECT_EQ(0, outstanding());
 }

@@ -1,6 +1,8 @@
 // The results store, the results file and the processor classes of HwSurvey.dll.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
 #include <utility>
 
 #include "LibraryAllocator.h"
@@ -132,10 +134,14 @@ TEST_F(ResultSetTest, OverrideReplacesAllValuesOfAKey) {
   EXPECT_EQ("keep = yes\nm = 9\nnew = x\n", results.Dump());
 }
 
-TEST_F(ResultSetTest, DirectivesInjectFailuresAndCrashes) {
-  Load("!fail Run = the survey broke\n!crash DumpResults\n");
+TEST_F(ResultSetTest, DirectivesInjectFailuresCrashesAndStandardExceptions) {
+  Load("!fail Run = the survey broke\n!crash DumpResults\n!throw Prepare = bad_alloc\n"
+       "!throw ReleaseApplication = length_error\n");
   EXPECT_EQ("the survey broke", faults.failures["Run"]);
   EXPECT_EQ(1u, faults.crashes.count("DumpResults"));
+  EXPECT_EQ((std::map<std::string, std::string>{{"Prepare", "bad_alloc"},
+                                                {"ReleaseApplication", "length_error"}}),
+            faults.throws);
 }
 
 TEST_F(ResultSetTest, LfCrLfAndLoneCrLineEndsReadAlike) {
@@ -182,7 +188,14 @@ TEST_F(ResultSetTest, MalformedLinesAreReportedWithTheirNumber) {
       {"= value\n", "line 1: expected 'key = value'"},
       {"!fail Launch = x\n", "line 1: unknown operation 'Launch'"},
       {"!crash Run = x\n",
-       "line 1: expected '!fail <operation> = <description>' or '!crash <operation>'"},
+       "line 1: expected '!fail <operation> = <description>', '!crash <operation>' or "
+       "'!throw <operation> = <exception>'"},
+      {"!throw Run\n",
+       "line 1: expected '!fail <operation> = <description>', '!crash <operation>' or "
+       "'!throw <operation> = <exception>'"},
+      {"!throw Run = out_of_range\n",
+       "line 1: unknown exception 'out_of_range': expected bad_alloc or length_error"},
+      {"!throw Launch = bad_alloc\n", "line 1: unknown operation 'Launch'"},
   };
   for (const auto& c : cases) {
     ResultSet fresh(allocator);
