@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "controls.h"
+#include "dialog_font.h"
 #include "dialog_template.h"
 #include "framework.h"
 #include "ui_core.h"
@@ -172,7 +173,6 @@ struct CDialog::ModalState {
   bool scripted = true;
   int checkId = 0;      // the check box that DDX_Check exchanged first
   int checkValue = 0;   // its last exchanged value
-  HFONT font = nullptr;
 };
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
@@ -251,31 +251,27 @@ INT_PTR CDialog::DoModal() {
     return -1;
   }
   EnsureDialogClass();
+  const zrt::ui::DialogFont font(dialog.pointSize, dialog.faceName);  // outlives the window
   ModalState state;
   m_modal = &state;
-  LOGFONTA font{};
-  font.lfHeight = -(dialog.pointSize * 96 + 36) / 72;  // points at 96 pixels per inch, rounded
-  font.lfWeight = FW_NORMAL;
-  font.lfCharSet = DEFAULT_CHARSET;
-  dialog.faceName.copy(font.lfFaceName, LF_FACESIZE - 1);
-  state.font = CreateFontIndirectA(&font);
 
   HWND owner = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
   if (!CreateEx(dialog.exStyle, kDialogClass, dialog.caption.c_str(), dialog.style & ~WS_VISIBLE,
                 PixelsX(dialog.x), PixelsY(dialog.y), PixelsX(dialog.cx), PixelsY(dialog.cy),
                 (dialog.style & WS_CHILD) ? owner : nullptr, nullptr)) {
-    DeleteObject(state.font);
     m_modal = nullptr;
     return -1;
   }
-  SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
+  SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font.Handle()), FALSE);
   for (const zrt::ui::DialogItem& item : dialog.items) {
     HWND control = CreateWindowExA(item.exStyle, item.className.c_str(), item.text.c_str(),
                                    item.style, PixelsX(item.x), PixelsY(item.y), PixelsX(item.cx),
                                    PixelsY(item.cy), m_hWnd,
                                    reinterpret_cast<HMENU>(static_cast<UINT_PTR>(item.id)),
                                    AfxGetInstanceHandle(), nullptr);
-    if (control) ::SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
+    if (control) {
+      ::SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.Handle()), FALSE);
+    }
   }
   HWND first = FirstTabStop(m_hWnd);
   if (SendMessage(WM_INITDIALOG, reinterpret_cast<WPARAM>(first), 0) && first) ::SetFocus(first);
@@ -307,7 +303,6 @@ INT_PTR CDialog::DoModal() {
         .Write();
   }
   if (m_hWnd) DestroyWindow();
-  DeleteObject(state.font);
   m_modal = nullptr;
   return state.result;
 }

@@ -138,8 +138,17 @@ class Surface : public Fl_Double_Window, public NativeSurface {
     show();
     if (mapping) WaitForExpose(fl_xid(this));
   }
+  // Raised, the window also takes the keyboard, as an activated window does: without a window
+  // manager nothing else moves the X input focus from the window that had it before.
   void Raise() override {
-    if (shown()) show();  // FLTK raises a window that is shown again
+    if (!shown()) return;
+    show();  // FLTK raises a window that is shown again
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(fl_display, fl_xid(this), &attributes) &&
+        attributes.map_state == IsViewable) {
+      XSetInputFocus(fl_display, fl_xid(this), RevertToParent, CurrentTime);
+      XSync(fl_display, False);  // the keys typed from now on are the window's
+    }
   }
   void Invalidate(const RECT*) override { redraw(); }
   void Flush() override { Fl::flush(); }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "controls.h"
+#include "dialog_font.h"
 #include "message_box.h"
 #include "ui_core.h"
 
@@ -93,29 +94,6 @@ std::vector<BoxButton> ButtonsOf(const BoxRequest& box) {
   if (box.yesNo) return {{IDYES, "Yes"}, {IDNO, "No"}};
   return {{IDOK, "OK"}};
 }
-
-// The dialogs' font: their templates' 8-point MS Shell Dlg, at 96 pixels per inch.
-class DialogFont {
- public:
-  DialogFont() {
-    const int points = 8;
-    LOGFONTA font{};
-    font.lfHeight = -(points * 96 + 36) / 72;
-    font.lfWeight = FW_NORMAL;
-    font.lfCharSet = DEFAULT_CHARSET;
-    std::string("MS Shell Dlg").copy(font.lfFaceName, LF_FACESIZE - 1);
-    handle_ = CreateFontIndirectA(&font);
-  }
-  ~DialogFont() {
-    if (handle_) DeleteObject(handle_);
-  }
-  DialogFont(const DialogFont&) = delete;
-  DialogFont& operator=(const DialogFont&) = delete;
-  HFONT Handle() const { return handle_; }
-
- private:
-  HFONT handle_ = nullptr;
-};
 
 struct BoxLayout {
   SIZE size{};  // the client area, which is the window on this layer

@@ -95,7 +95,23 @@ std::shared_ptr<MessageQueue> QueueOfThread(DWORD threadId) {
 void MessageQueue::Post(const MSG& msg) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    posted_.push_back(msg);
+    posted_.push_back(Posted{msg, false, {}});
+  }
+  Wake();
+}
+
+void MessageQueue::PostNext(const MSG& msg) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    posted_.push_front(Posted{msg, false, {}});
+  }
+  Wake();
+}
+
+void MessageQueue::PostKey(const MSG& msg, KeyModifiers modifiers) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    posted_.push_back(Posted{msg, true, modifiers});
   }
   Wake();
 }
@@ -144,10 +160,22 @@ bool MessageQueue::RunCalls() {
 bool MessageQueue::TakePosted(MSG* msg, HWND window, UINT filterMin, UINT filterMax,
                               bool remove) {
   std::lock_guard<std::mutex> lock(mutex_);
-  for (auto it = posted_.begin(); it != posted_.end(); ++it) {
-    if (!InRange(it->message, filterMin, filterMax) || !WindowMatches(it->hwnd, window)) continue;
-    *msg = *it;
-    if (remove) posted_.erase(it);
+  for (auto it = posted_.begin(); it != posted_.end();) {
+    MSG candidate = it->msg;
+    if (it->key && !(candidate.hwnd = KeyTarget(it->msg.hwnd))) {
+      it = posted_.erase(it);  // no window is left to take the key
+      continue;
+    }
+    if (!InRange(candidate.message, filterMin, filterMax) ||
+        !WindowMatches(candidate.hwnd, window)) {
+      ++it;
+      continue;
+    }
+    *msg = candidate;
+    if (remove) {
+      if (it->key) TakeKeyModifiers(it->modifiers);
+      posted_.erase(it);
+    }
     return true;
   }
   if (quitPosted_ && InRange(WM_QUIT, filterMin, filterMax)) {
@@ -260,8 +288,11 @@ void MessageQueue::ForgetWindow(HWND window) {
   timers_.erase(std::remove_if(timers_.begin(), timers_.end(),
                                [window](const Timer& timer) { return timer.window == window; }),
                 timers_.end());
+  // A typed key stays: the focus window, which may be another, takes it.
   posted_.erase(std::remove_if(posted_.begin(), posted_.end(),
-                               [window](const MSG& msg) { return msg.hwnd == window; }),
+                               [window](const Posted& posted) {
+                                 return !posted.key && posted.msg.hwnd == window;
+                               }),
                 posted_.end());
 }
 

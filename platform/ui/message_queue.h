@@ -19,11 +19,23 @@ using Clock = std::chrono::steady_clock;
 // Milliseconds on the clock of GetTickCount, for MSG::time and timer procedures.
 DWORD TickNow();
 
+// The modifier keys held down with a key typed on the display.
+struct KeyModifiers {
+  bool shift = false;
+  bool control = false;
+};
+
 class MessageQueue {
  public:
   explicit MessageQueue(bool isMainThread) : isMainThread_(isMainThread) {}
 
   void Post(const MSG& msg);
+  // Retrieved before every message that waits (the character that a key translates into).
+  void PostNext(const MSG& msg);
+  // A key typed on the display into the top-level window `received` (main thread's queue). As
+  // the system's input queue does, the queue gives it to the window that has the focus when it
+  // is retrieved, so that keys typed ahead follow the focus that the keys before them moved.
+  void PostKey(const MSG& msg, KeyModifiers modifiers);
   void PostQuit(int exitCode);
   // A call to run on the owning thread (main thread only) at its next retrieval; the caller
   // keeps the function alive until it has run.
@@ -43,6 +55,11 @@ class MessageQueue {
   void ForgetWindow(HWND window);
 
  private:
+  struct Posted {
+    MSG msg;
+    bool key;                // typed on the display: its window is chosen at retrieval
+    KeyModifiers modifiers;  // the key's
+  };
   struct Timer {
     HWND window;
     UINT_PTR id;
@@ -60,7 +77,7 @@ class MessageQueue {
   const bool isMainThread_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<MSG> posted_;
+  std::deque<Posted> posted_;
   std::deque<std::function<void()>*> calls_;
   std::vector<Timer> timers_;
   UINT_PTR nextThreadTimerId_ = 1;
@@ -79,5 +96,11 @@ void DisplayPoll();                        // handles waiting X events, never bl
 void DisplayWait(double seconds);          // handles X events for at most that long
 void DisplayWake();                        // from any thread: ends a DisplayWait early
 bool DisplayActive();
+
+// Keyboard (windows.cpp), at the retrieval of a key typed into the top-level window `received`:
+// the window that takes it (the focus window; else `received` while it exists; else none, and
+// the key is dropped). Taking it makes the key's modifiers those that GetKeyState reports.
+HWND KeyTarget(HWND received);
+void TakeKeyModifiers(KeyModifiers modifiers);
 
 }  // namespace zrt::ui

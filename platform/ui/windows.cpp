@@ -232,12 +232,27 @@ void DeliverMouse(HWND topLevel, UINT message, int x, int y) {
 
 void DeliverKey(HWND topLevel, UINT message, WPARAM virtualKey, char character, bool shift,
                 bool control) {
-  shiftDown = shift;
-  controlDown = control;
-  HWND target = GetFocus();
-  if (!target || TopLevelOf(target) != topLevel) target = topLevel;
-  const LPARAM details = static_cast<LPARAM>(static_cast<unsigned char>(character)) << 16 | 1;
-  PostMessageA(target, message, virtualKey, details);
+  if (!FindWindowRecord(topLevel)) return;
+  MSG key{};
+  key.hwnd = topLevel;
+  key.message = message;
+  key.wParam = virtualKey;
+  key.lParam = static_cast<LPARAM>(static_cast<unsigned char>(character)) << 16 | 1;
+  key.time = TickNow();
+  MainQueue().PostKey(key, KeyModifiers{shift, control});
+}
+
+// The system gives keyboard input to the focus window, whichever top-level window the display
+// reported the key for: that may still be the window that had the keyboard before.
+HWND KeyTarget(HWND received) {
+  const HWND focus = GetFocus();
+  if (FindWindowRecord(focus)) return focus;
+  return FindWindowRecord(received) ? received : nullptr;
+}
+
+void TakeKeyModifiers(KeyModifiers modifiers) {
+  shiftDown = modifiers.shift;
+  controlDown = modifiers.control;
 }
 
 void DeliverClose(HWND topLevel) { PostMessageA(topLevel, WM_CLOSE, 0, 0); }
@@ -489,8 +504,12 @@ BOOL TranslateMessage(const MSG* msg) {
   if (!msg || msg->message != WM_KEYDOWN) return FALSE;
   // The surface keeps the key's character in the scan-code bits of lParam.
   const char character = static_cast<char>((msg->lParam >> 16) & 0xFF);
-  if (character == 0) return FALSE;
-  PostMessageA(msg->hwnd, WM_CHAR, static_cast<unsigned char>(character), msg->lParam);
+  if (character == 0 || !IsWindow(msg->hwnd)) return FALSE;
+  // Read at the next retrieval, before keys typed after this one.
+  MSG typed = *msg;
+  typed.message = WM_CHAR;
+  typed.wParam = static_cast<unsigned char>(character);
+  zrt::ui::MainQueue().PostNext(typed);
   return TRUE;
 }
 

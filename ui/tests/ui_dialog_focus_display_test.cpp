@@ -47,24 +47,89 @@ class Keyboard {
   Keyboard(const Keyboard&) = delete;
   Keyboard& operator=(const Keyboard&) = delete;
 
+  struct Stroke {
+    KeySym symbol;
+    unsigned modifiers;
+  };
+
   void Press(HWND topLevel, KeySym symbol, unsigned modifiers = 0) {
+    Type(topLevel, {{symbol, modifiers}});
+  }
+
+  // The keys go out together, as keys typed ahead of a program that is busy.
+  void Type(HWND topLevel, const std::vector<Stroke>& strokes) {
     const Window window = Find(topLevel);
     ASSERT_NE(0u, window) << "no X window for the dialog";
+    for (const Stroke& stroke : strokes) Send(window, stroke);
+    XFlush(display_);
+  }
+
+  // A key typed on the keyboard: it goes to the window that has the X input focus (with the
+  // focus on the root, to the top-level window under the pointer).
+  void PressAtFocus(KeySym symbol) {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    if (focus == PointerRoot) {
+      Window root = 0, child = 0;
+      int x, y, childX, childY;
+      unsigned mask;
+      XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &x, &y, &childX,
+                    &childY, &mask);
+      focus = child;
+    }
+    ASSERT_NE(0u, focus) << "no window has the keyboard";
+    Send(focus, {symbol, 0});
+    XFlush(display_);
+  }
+
+  // Gives the X input focus to the window and waits until the server has done so.
+  void FocusWindow(Window window) {
+    XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+    XSync(display_, False);
+  }
+
+  // A window of another program that has the keyboard until the dialog takes it; destroyed
+  // with the object.
+  class ForeignWindow {
+   public:
+    explicit ForeignWindow(Keyboard& keyboard) : display_(keyboard.display_) {
+      window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 100, 100, 0, 0,
+                                    0xFFFFFF);
+      XSelectInput(display_, window_, KeyPressMask | ExposureMask);
+      XMapWindow(display_, window_);
+      XSync(display_, False);
+    }
+    ~ForeignWindow() {
+      XDestroyWindow(display_, window_);
+      XSync(display_, False);
+    }
+    ForeignWindow(const ForeignWindow&) = delete;
+    ForeignWindow& operator=(const ForeignWindow&) = delete;
+    Window Id() const { return window_; }
+
+   private:
+    Display* display_;
+    Window window_;
+  };
+
+  Window WindowOf(HWND topLevel) { return Find(topLevel); }
+
+ private:
+  void Send(Window window, const Stroke& stroke) {
     XKeyEvent key{};
     key.display = display_;
     key.window = window;
     key.root = DefaultRootWindow(display_);
     key.same_screen = True;
-    key.state = modifiers;
-    key.keycode = XKeysymToKeycode(display_, symbol);
+    key.state = stroke.modifiers;
+    key.keycode = XKeysymToKeycode(display_, stroke.symbol);
     key.type = KeyPress;
     XSendEvent(display_, window, True, KeyPressMask, reinterpret_cast<XEvent*>(&key));
     key.type = KeyRelease;
     XSendEvent(display_, window, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&key));
-    XFlush(display_);
   }
 
- private:
   Window Find(HWND topLevel) {
     char title[256] = {};
     GetWindowTextA(topLevel, title, sizeof title);
@@ -108,6 +173,7 @@ class DialogUnderTest : public DlgLaunchAnyway {
   }
 
   void Press(KeySym symbol, unsigned modifiers = 0) { keyboard_.Press(m_hWnd, symbol, modifiers); }
+  void Type(const std::vector<Keyboard::Stroke>& strokes) { keyboard_.Type(m_hWnd, strokes); }
 
  protected:
   BOOL OnInitDialog() override {
@@ -139,6 +205,93 @@ class OnScreen : public ::testing::Test {
     if (!server->Running()) GTEST_SKIP() << server->Problem();
   }
 };
+
+// --- the keyboard from the first key ---------------------------------------------------------
+
+// The dialog that, as soon as it is shown, is sent one key from the keyboard, and then waits
+// (its pump going) until the key has answered it.
+class FirstKeyDialog : public DlgLaunchAnyway {
+ public:
+  explicit FirstKeyDialog(Keyboard& keyboard) : keyboard_(keyboard) {}
+
+ protected:
+  BOOL OnInitDialog() override {
+    const BOOL result = DlgLaunchAnyway::OnInitDialog();
+    PostMessage(WM_APP + 10);  // the first message of the dialog's modal loop
+    return result;
+  }
+  LRESULT OnShown(WPARAM, LPARAM) {
+    keyboard_.PressAtFocus(XK_Escape);
+    if (!PumpDialog(m_hWnd, [&] { return !IsWindowVisible(); }, 3000)) EndDialog(IDABORT);
+    return 0;
+  }
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  Keyboard& keyboard_;
+};
+
+BEGIN_MESSAGE_MAP(FirstKeyDialog, DlgLaunchAnyway)
+  ON_MESSAGE(WM_APP + 10, &FirstKeyDialog::OnShown)
+END_MESSAGE_MAP()
+
+// The launcher's splash stays on the screen under the dialog; a player's terminal is another
+// program's window. Whichever had the keyboard, the shown dialog takes the first key.
+TEST_F(OnScreen, TheFirstKeyTypedAtTheShownDialogAnswersIt) {
+  enum class Before { ThisProgramsWindow, AnotherProgramsWindow };
+  for (const Before before : {Before::ThisProgramsWindow, Before::AnotherProgramsWindow}) {
+    SCOPED_TRACE(before == Before::ThisProgramsWindow ? "after a window of this program"
+                                                      : "after another program's window");
+    Keyboard keyboard;
+    CWnd splash;
+    std::unique_ptr<Keyboard::ForeignWindow> foreign;
+    if (before == Before::ThisProgramsWindow) {
+      ASSERT_TRUE(splash.CreateEx(0, AfxRegisterWndClass(0), "Earlier window",
+                                  WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+      keyboard.FocusWindow(keyboard.WindowOf(splash.m_hWnd));
+    } else {
+      foreign = std::make_unique<Keyboard::ForeignWindow>(keyboard);
+      keyboard.FocusWindow(foreign->Id());
+    }
+    test::PumpUntil([] { return false; }, 100);  // the toolkit learns where the focus is
+    FirstKeyDialog dialog(keyboard);
+    dialog.m_errorText = "Problem 1\r\n";
+    EXPECT_EQ(IDCANCEL, dialog.DoModal()) << "the Escape key did not reach the dialog";
+    if (splash.m_hWnd) splash.DestroyWindow();
+  }
+}
+
+// Keys typed faster than the dialog takes them go, each, to the control that has the focus
+// when the dialog takes the key: the Tab and Shift+Tab keys before them move it first.
+TEST_F(OnScreen, KeysTypedAheadGoToTheFocusThatTheKeysBeforeThemMoved) {
+  using Strokes = std::vector<Keyboard::Stroke>;
+  struct Case {
+    const char* name;
+    Strokes strokes;
+    int answer;
+  };
+  const Case cases[] = {
+      {"Tab, Space: from No to Yes", {{XK_Tab, 0}, {XK_space, 0}}, IDOK},
+      {"Shift+Tab three times, Space: round to Yes",
+       {{XK_Tab, ShiftMask}, {XK_Tab, ShiftMask}, {XK_Tab, ShiftMask}, {XK_space, 0}},
+       IDOK},
+      {"Tab, Shift+Tab, Tab, Space: each Tab with its own Shift",
+       {{XK_Tab, 0}, {XK_Tab, ShiftMask}, {XK_Tab, 0}, {XK_space, 0}},
+       IDOK},
+      {"Tab four times, Space: round to No",
+       {{XK_Tab, 0}, {XK_Tab, 0}, {XK_Tab, 0}, {XK_Tab, 0}, {XK_space, 0}},
+       IDCANCEL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DialogUnderTest dialog([&](DialogUnderTest& d) {
+      d.Type(c.strokes);
+      PumpDialog(d.m_hWnd, [&] { return !d.IsWindowVisible(); }, 3000);
+    });
+    dialog.m_errorText = "Problem 1\r\n";
+    EXPECT_EQ(c.answer, dialog.DoModal());
+  }
+}
 
 // --- focus and the default frame --------------------------------------------------------------
 
