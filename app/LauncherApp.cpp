@@ -1,5 +1,6 @@
 #include "LauncherApp.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -20,7 +21,7 @@ const DWORD kLongestPath = 32768;
 // The launcher's own file name, whatever its length; false with the error when it cannot be
 // had whole. A cut name would name an ancestor folder.
 bool OwnFileName(std::string& name, DWORD& error) {
-  for (DWORD size = MAX_PATH; size <= kLongestPath; size *= 2) {
+  for (DWORD size = MAX_PATH;; size = std::min(size * 2, kLongestPath)) {
     std::vector<char> buffer(size);
     const DWORD length = GetModuleFileNameA(GetModuleHandleA(nullptr), buffer.data(), size);
     if (length == 0) {
@@ -32,6 +33,7 @@ bool OwnFileName(std::string& name, DWORD& error) {
       return true;
     }
     // length == size: the name was cut to fit (ERROR_INSUFFICIENT_BUFFER); try a larger one.
+    if (size == kLongestPath) break;
   }
   error = ERROR_FILENAME_EXCED_RANGE;
   return false;

@@ -4,14 +4,14 @@
 
 #include "win32.h"
 
-void JoinList(const char* section, const char* key, const std::vector<std::string>& items,
+BOOL JoinList(const char* section, const char* key, const std::vector<std::string>& items,
               const char* fileName) {
   std::string text;
   for (const std::string& item : items) {
     if (!text.empty()) text += ", ";
     text += item;
   }
-  WritePrivateProfileStringA(section, key, text.c_str(), fileName);
+  return WritePrivateProfileStringA(section, key, text.c_str(), fileName);
 }
 
 std::string IntToText(int value, const char* format) {

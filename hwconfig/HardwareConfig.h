@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "win32.h"
+
 // Writes the items joined with ", " (nothing before the first or after the last; an empty
-// list gives an empty value) under section and key of the file.
-void JoinList(const char* section, const char* key, const std::vector<std::string>& items,
+// list gives an empty value) under section and key of the file; the profile write's result.
+BOOL JoinList(const char* section, const char* key, const std::vector<std::string>& items,
               const char* fileName);
 
 // One 32-bit integer formatted with a printf format for one int ("%d").

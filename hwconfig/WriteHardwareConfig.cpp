@@ -5,7 +5,8 @@
 // A rebuild is written in full as "Hardware.new" beside it and then put in its place in one
 // step, so that the game and later starts find the old file or the whole new one, never a
 // part: a launcher ended half way through (killed, a power cut) leaves "Hardware.new", which
-// the next run deletes.
+// the next run deletes, and a rebuild that any write failed in (a full disk) is never put in
+// place.
 #include <cstring>
 #include <string>
 
@@ -37,11 +38,11 @@ bool EqualsIgnoringCase(const std::string& a, const char* b) {
   return true;
 }
 
-void WriteNumber(const char* section, const char* key, int value, const char* fileName) {
-  WritePrivateProfileStringA(section, key, IntToText(value, "%d").c_str(), fileName);
+BOOL WriteNumber(const char* section, const char* key, int value, const char* fileName) {
+  return WritePrivateProfileStringA(section, key, IntToText(value, "%d").c_str(), fileName);
 }
 
-void WriteCaps(const CapsValues& caps, const char* fileName) {
+bool WriteCaps(const CapsValues& caps, const char* fileName) {
   const struct {
     const char* key;
     int value;
@@ -67,7 +68,10 @@ void WriteCaps(const CapsValues& caps, const char* fileName) {
       {"InvertFogRange", caps.invertFogRange},
       {"ZEnableFix", caps.zEnableFix},
   };
-  for (const auto& entry : values) WriteNumber("CAPS", entry.key, entry.value, fileName);
+  for (const auto& entry : values) {
+    if (!WriteNumber("CAPS", entry.key, entry.value, fileName)) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -93,21 +97,25 @@ void LauncherInterpreter::WriteHardwareConfig() {
   // Rebuilt from scratch. A choice read from the old file goes with it (a new card's problems
   // are shown once); one the player made in this run's dialog is kept.
   const char* file = rebuild.c_str();
-  WriteNumber("CONFIG", "Version", kConfigVersion, file);
-  if (m_dontDisplayChosen) WriteNumber("CONFIG", "DontDisplayErrors", 1, file);
-  WritePrivateProfileStringA("VIDEO", "Description", m_adapterDescription.c_str(), file);
-  JoinList("VIDEO", "Resolutions", m_resolutions, file);
+  // Writing stops at the first failed write.
+  bool whole = WriteNumber("CONFIG", "Version", kConfigVersion, file);
+  if (m_dontDisplayChosen) whole = whole && WriteNumber("CONFIG", "DontDisplayErrors", 1, file);
+  whole = whole &&
+          WritePrivateProfileStringA("VIDEO", "Description", m_adapterDescription.c_str(), file);
+  whole = whole && JoinList("VIDEO", "Resolutions", m_resolutions, file);
   std::string adapterFormatNames;
   for (const auto& format : m_adapterFormats) {
     if (!adapterFormatNames.empty()) adapterFormatNames += ", ";
     adapterFormatNames += format->name;
-    JoinList(format->name.c_str(), "TextureFormats", format->textureFormats, file);
-    JoinList(format->name.c_str(), "RenderTargets", format->renderTargets, file);
-    JoinList(format->name.c_str(), "BufferDepths", format->bufferDepths, file);
+    const char* section = format->name.c_str();
+    whole = whole && JoinList(section, "TextureFormats", format->textureFormats, file);
+    whole = whole && JoinList(section, "RenderTargets", format->renderTargets, file);
+    whole = whole && JoinList(section, "BufferDepths", format->bufferDepths, file);
   }
-  WritePrivateProfileStringA("VIDEO", "AdapterFormats", adapterFormatNames.c_str(), file);
-  WriteCaps(m_caps, file);
-  // When the old file cannot be replaced it stays as it is, as would any file the folder
-  // refuses to have written.
-  if (!MoveFileExA(file, path, MOVEFILE_REPLACE_EXISTING)) DeleteFileA(file);
+  whole = whole &&
+          WritePrivateProfileStringA("VIDEO", "AdapterFormats", adapterFormatNames.c_str(), file);
+  whole = whole && WriteCaps(m_caps, file);
+  // A part of a file is never put in place: after a failed write (a full disk) the old file
+  // stays as it is, as it does when the folder refuses the new one.
+  if (!whole || !MoveFileExA(file, path, MOVEFILE_REPLACE_EXISTING)) DeleteFileA(file);
 }

@@ -122,11 +122,9 @@ int main(int argc, char** argv) {
   const fs::path folder = fs::temp_directory_path() / "zrt_detection_benchmark";
   fs::remove_all(folder);
   fs::create_directories(folder);
-  // Libraries are looked for beside the program (never in the current directory): the
-  // library under test is copied there.
-  const fs::path programFolder = fs::absolute(argv[0]).parent_path();
-  fs::copy_file(dist / "HwSurvey.dll", programFolder / "HwSurvey.dll",
-                fs::copy_options::overwrite_existing);
+  // Libraries are never looked for in the current directory: the folder of the library under
+  // test is named as a system library folder.
+  setenv("LD_LIBRARY_PATH", fs::absolute(dist).string().c_str(), 1);
   SetCurrentDirectoryA(folder.string().c_str());
   setenv("HWSURVEY_RESULTS", (folder / "results.txt").string().c_str(), 1);
 

@@ -96,8 +96,13 @@ struct Walker {
     return 0;
   }
 
+  // The given frame pointer when the walk can follow it, else the first frame record above the
+  // stack pointer; when there is none, the given one all the same (a frame of more than
+  // kFrameReach bytes of locals), so that the walk still tries it.
   DWORD FramePointerFor(DWORD framePointer, DWORD stack) const {
-    return IsFrameAbove(framePointer, stack) ? framePointer : FindFrameRecord(stack);
+    if (IsFrameAbove(framePointer, stack)) return framePointer;
+    const DWORD record = FindFrameRecord(stack);
+    return record != 0 ? record : framePointer;
   }
 };
 

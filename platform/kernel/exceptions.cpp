@@ -262,7 +262,9 @@ void OnFaultSignal(int signal, siginfo_t* info, void* machineContext) {
 // An exception that no handler takes (or any other call of std::terminate) reaches the filter
 // as the platform's C++ exception, on the thread that threw it, instead of ending the process
 // by abort. The throw site's frames are still on the stack: the unwinder calls std::terminate
-// before it unwinds anything.
+// before it unwinds anything. Inside a ZrtTryExcept guard the guard takes it, as __except takes
+// 0xE06D7363; the exception object is then never freed, which only the crash filter's guards
+// can meet, on the way out of the process.
 [[noreturn]] void RaiseUncaughtCxxException() {
   RaiseException(kCxxException, EXCEPTION_NONCONTINUABLE, 0, nullptr);
   EndWithCode(kCxxException);  // not reached: a noncontinuable exception never comes back

@@ -594,6 +594,12 @@ void EditMouse(HWND window, UINT message, int x, int y) {
     state.selecting = true;
     SetCapture(window);
   } else if (message == WM_MOUSEMOVE && state.selecting) {
+    // A drag ends where its button-up went elsewhere: the focus or the capture moved away.
+    if (GetFocus() != window || GetCapture() != window) {
+      state.selecting = false;
+      if (GetCapture() == window) ReleaseCapture();
+      return;
+    }
     // Dragged past the top or the bottom, the selection scrolls on a line at a time.
     const EditLayout layout = LayOutEdit(window);
     if (y < layout.textArea.top) ScrollEdit(window, -1);

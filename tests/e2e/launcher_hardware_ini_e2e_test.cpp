@@ -3,6 +3,7 @@
 // player's don't-display choice made on a first run is stored.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -158,6 +159,44 @@ TEST(HardwareIniRebuild, AKilledRebuildLeavesTheOldOrTheWholeNewFile) {
   std::printf("rebuild %.2f ms; %d kills: %d left the old file, %d the new one\n", rebuildMs,
               kTrials, leftOld, leftNew);
   EXPECT_GT(leftOld, 0) << "no kill landed inside the rebuild";
+}
+
+// Files of this process and of the programs it starts may grow to 'bytes' only, as on a disk
+// that is full; a write past it fails (EFBIG) instead of ending the writer.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, saved_.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, SIG_DFL);
+  }
+
+ private:
+  rlimit saved_{};
+};
+
+// A rebuild in which a write fails (here the new card's long Resolutions value) is never put
+// in place: the old file stays whole, and nothing of the rebuild is left.
+TEST(HardwareIniRebuild, AFailedWriteLeavesTheOldFile) {
+  InstallFolder folder;
+  const std::string ini = folder.File("Hardware.ini");
+  folder.WriteResults(ResultsWithModes("Old Card", 10));
+  ASSERT_TRUE(folder.RunLauncher("run=0").ended);
+  const std::string oldFile = FileBytes(ini);
+  ASSERT_NE(oldFile.find("Description=Old Card"), std::string::npos);
+  ASSERT_LT(oldFile.size(), 4096u);
+  folder.WriteResults(ResultsWithModes("New Card", 6000));
+  {
+    FileSizeLimit limit(4096);
+    ASSERT_TRUE(folder.RunLauncher("run=0").ended);
+  }
+  EXPECT_EQ(FileBytes(ini), oldFile);
+  EXPECT_EQ(Leftovers(folder), std::vector<std::string>{});
 }
 
 // Tick + Yes in the first run's dialog (the run that builds the file) is stored, and the
