@@ -63,14 +63,18 @@ bool ParseDirective(const std::string& line, FaultPlan& faults, std::string& pro
 }
 
 // Finds the ends of lines ending with LF, CR LF or a lone CR, with memchr alone: the next LF
-// is kept between calls, so that a file of lone CRs is still scanned once.
+// is kept between calls, so that a file of lone CRs is still scanned once, and a file without
+// any CR (the usual case) is not searched for one on every line.
 class LineEnds {
  public:
-  explicit LineEnds(std::string_view text) : text_(text), nextLf_(Find('\n', 0, text.size())) {}
+  explicit LineEnds(std::string_view text)
+      : text_(text),
+        hasCr_(Find('\r', 0, text.size()) != text.size()),
+        nextLf_(Find('\n', 0, text.size())) {}
   // The end of the line that starts at 'start', and where the next line starts.
   size_t End(size_t start, size_t& next) {
     if (nextLf_ < start) nextLf_ = Find('\n', start, text_.size());
-    const size_t end = Find('\r', start, nextLf_);
+    const size_t end = hasCr_ ? Find('\r', start, nextLf_) : nextLf_;
     next = end + (end + 1 < text_.size() && text_[end] == '\r' && text_[end + 1] == '\n' ? 2 : 1);
     return end;
   }
@@ -81,6 +85,7 @@ class LineEnds {
     return hit ? static_cast<const char*>(hit) - text_.data() : to;
   }
   std::string_view text_;
+  bool hasCr_;
   size_t nextLf_;
 };
 
