@@ -11,8 +11,6 @@
 #include "GameProcessState.h"
 #include "text.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 // After the platform headers: <sys/stat.h>, which GoogleTest includes, defines st_atime.
 #include <gtest/gtest.h>
@@ -146,7 +144,7 @@ TEST_F(ErrorFileTest, ANameThatIsNoRegularFileLeavesTheExitCodeWithoutWaiting) {
   // A FIFO without a writer would block an open for reading for ever: a watchdog ends the
   // program rather than letting the suite hang.
   alarm(30);
-  ASSERT_EQ(mkfifo("ZRTError.DAT", 0600), 0);
+  ASSERT_EQ(std::system("mkfifo -m 600 ZRTError.DAT"), 0);  // a named pipe
   EXPECT_EQ(GameErrorCode(1001), 1001u);
   EXPECT_EQ(GameErrorCode(0), 0u);
   std::filesystem::remove("ZRTError.DAT");

@@ -3,9 +3,10 @@
 // clipboard is read by another program. Skipped when Xvfb is not installed.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -444,7 +445,7 @@ bool RunPumping(HWND dialog, const std::string& command, const std::string& outp
 }
 
 TEST_F(OnScreen, CtrlAThenCtrlCPutsTheWholeListOnTheClipboard) {
-  if (access("/usr/bin/xclip", X_OK) != 0) GTEST_SKIP() << "xclip is not installed";
+  if (!std::filesystem::exists("/usr/bin/xclip")) GTEST_SKIP() << "xclip is not installed";
   const std::string list = LongList(12);
   const std::string output = test::FreshFolder("clipboard") + "/pasted.txt";
   DialogUnderTest dialog([&](DialogUnderTest& d) {
