@@ -12,11 +12,14 @@
 
 #include "../kernel/named_objects.h"
 #include "kernel_test_support.h"
+#include "scoped_variable.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+using zrt_test::ScopedVariable;
 
 using zrt_test::KernelTest;
 
@@ -197,28 +200,6 @@ bool IsEmptyFolder(const std::string& path) {
   closedir(folder);
   return entries == 2;  // "." and ".."
 }
-
-// Puts a variable back as it was when the scope ends.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const std::string& value) : name_(name) {
-    const char* saved = getenv(name);
-    hadValue_ = saved != nullptr;
-    if (saved) saved_ = saved;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedVariable() {
-    if (hadValue_)
-      setenv(name_, saved_.c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  bool hadValue_;
-  std::string saved_;
-};
 
 // The namespace folder, whichever variable names it: one of ours that others may enter is
 // made private and used; a symbolic link, a folder of another user or a plain file is refused

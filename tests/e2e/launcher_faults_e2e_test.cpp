@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "InstallFolder.h"
+#include "scoped_variable.h"
 #include "win32.h"
 
 // After the platform headers: <sys/stat.h>, which GoogleTest includes, defines st_atime.
@@ -20,6 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using zrt_test::ScopedVariable;
+
 const uid_t kNobody = 65534;
 
 std::string SystemText(DWORD code) {
@@ -28,30 +31,6 @@ std::string SystemText(DWORD code) {
                  GetSystemDefaultLangID(), text, 511, nullptr);
   return text;
 }
-
-// Sets a variable for the scope, and puts it back as it was.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const std::string& value) : name_(name) {
-    const char* saved = std::getenv(name);
-    hadValue_ = saved != nullptr;
-    if (saved) saved_ = saved;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedVariable() {
-    if (hadValue_)
-      setenv(name_, saved_.c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  const char* name_;
-  bool hadValue_;
-  std::string saved_;
-};
 
 // The only box of the run: an OK box captioned with the localised title, with this text.
 void ExpectOnlyBox(const InstallFolder& folder, const std::string& text) {
