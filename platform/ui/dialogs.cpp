@@ -9,6 +9,7 @@
 
 #include "controls.h"
 #include "dialog_font.h"
+#include "message_box.h"
 #include "dialog_template.h"
 #include "framework.h"
 #include "ui_core.h"
@@ -43,6 +44,11 @@ DialogData& DataOf(HWND dialog) {
 bool IsDialogWindow(HWND window) {
   const zrt::ui::WindowRecord* record = zrt::ui::FindWindowRecord(window);
   return record && strcasecmp(record->className.c_str(), kDialogClass) == 0;
+}
+
+bool IsMessageBoxWindow(HWND window) {
+  const zrt::ui::WindowRecord* record = zrt::ui::FindWindowRecord(window);
+  return record && strcasecmp(record->className.c_str(), zrt::ui::kMessageBoxClass) == 0;
 }
 
 bool IsPushButton(HWND control) {
@@ -160,7 +166,7 @@ std::vector<std::pair<std::string, std::string>> ControlTexts(HWND dialog) {
 
 void zrt::ui::NoteDialogFocus(HWND control) {
   const HWND dialog = GetParent(control);
-  if (!IsDialogWindow(dialog)) return;
+  if (!IsDialogWindow(dialog) && !IsMessageBoxWindow(dialog)) return;
   const LRESULT defaultId = SendMessageA(dialog, DM_GETDEFID, 0, 0);
   const HWND fallback =
       HIWORD(defaultId) == DC_HASDEFID ? GetDlgItem(dialog, LOWORD(defaultId)) : nullptr;

@@ -75,7 +75,6 @@ BoxAnswer AnswerFromScript(const BoxRequest& box) {
 // first button the default one and the focus. It is drawn with the dialogs' font (8-point
 // MS Shell Dlg) and their BUTTON controls, so a box looks like the dialog it stands beside.
 
-const char kBoxClass[] = "ZrtMessageBox";  // also the X window's WM_CLASS, for tests and WMs
 const int kMargin = 12;                    // around the text; below the buttons
 const int kTextToButtons = 14;
 const int kButtonWidth = 75, kButtonHeight = 23;  // 50 x 14 dialog units
@@ -217,7 +216,7 @@ void EnsureBoxClass() {
   WNDCLASSA info{};
   info.lpfnWndProc = BoxProc;
   info.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  info.lpszClassName = kBoxClass;
+  info.lpszClassName = kMessageBoxClass;
   RegisterClassA(&info);
 }
 
@@ -226,7 +225,7 @@ class BoxWindow {
  public:
   BoxWindow(BoxState& state, const BoxLayout& layout) {
     const SIZE screen = ScreenSize();
-    handle_ = CreateWindowExA(0, kBoxClass, state.request->caption.c_str(),
+    handle_ = CreateWindowExA(0, kMessageBoxClass, state.request->caption.c_str(),
                               WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
                               (screen.cx - layout.size.cx) / 2, (screen.cy - layout.size.cy) / 2,
                               layout.size.cx, layout.size.cy, nullptr, nullptr, nullptr, &state);
@@ -281,10 +280,28 @@ void RunBoxLoop(HWND box, const BoxState& state) {
   }
 }
 
+// When a box has gone, the window that had the focus before it is brought forward and has it
+// again, as the system gives an owner back its activation and a dialog its focus control.
+class FocusReturn {
+ public:
+  FocusReturn() : focus_(GetFocus()), topLevel_(focus_ ? TopLevelOf(focus_) : nullptr) {}
+  ~FocusReturn() {
+    if (topLevel_ && IsWindow(topLevel_)) SetForegroundWindow(topLevel_);
+    if (focus_ && IsWindow(focus_)) SetFocus(focus_);
+  }
+  FocusReturn(const FocusReturn&) = delete;
+  FocusReturn& operator=(const FocusReturn&) = delete;
+
+ private:
+  HWND focus_;
+  HWND topLevel_;
+};
+
 }  // namespace
 
 BoxAnswer ShowDisplayBox(const BoxRequest& request) {
   EnsureBoxClass();
+  const FocusReturn focusReturn;  // destroyed after the box
   const BoxAnswer unanswered{request.yesNo ? IDNO : IDOK, false};
   DialogFont font;
   const BoxLayout layout = LayOutBox(request, font.Handle());

@@ -7,6 +7,10 @@
 
 namespace zrt::ui {
 
+// The window class of the display's boxes (also their X windows' WM_CLASS, for tests and window
+// managers). A box is a dialog for the dialog manager: its push buttons take the default frame.
+inline constexpr char kMessageBoxClass[] = "ZrtMessageBox";
+
 struct BoxRequest {
   std::string caption;
   std::string text;  // 8-bit text as the program gave it; '\n' breaks lines

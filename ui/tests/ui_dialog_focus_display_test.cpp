@@ -294,6 +294,20 @@ TEST_F(OnScreen, KeysTypedAheadGoToTheFocusThatTheKeysBeforeThemMoved) {
   }
 }
 
+// The check box's own box takes the focus while it is up and gives it back when it goes: the
+// keys after it reach the check box again (Space clears it) and then the dialog (Return).
+TEST_F(OnScreen, TheFocusComesBackToTheCheckBoxAfterItsBox) {
+  DialogUnderTest dialog([&](DialogUnderTest& d) {
+    d.Type({{XK_Tab, 0}, {XK_Tab, 0}, {XK_Tab, 0}, {XK_space, 0},  // No, Yes, list, check box
+            {XK_Return, 0},                                     // the box's OK
+            {XK_space, 0}, {XK_Return, 0}});                    // clear it, answer Yes
+    PumpDialog(d.m_hWnd, [&] { return !d.IsWindowVisible(); }, 5000);
+  });
+  dialog.m_errorText = "Problem 1\r\n";
+  EXPECT_EQ(IDOK, dialog.DoModal()) << "a key after the box went nowhere";
+  EXPECT_EQ(0, dialog.m_dontDisplay) << "Space after the box did not reach the check box";
+}
+
 // --- focus and the default frame --------------------------------------------------------------
 
 // What a push button shows: the default frame (its edge in the highlight colour) and the
