@@ -8,6 +8,20 @@
 // and every path it takes may use '\' or '/'. A path that starts with a separator is absolute.
 #pragma once
 
+#ifdef _WIN32
+// On Windows the system's own headers declare every group below, with the system's behaviour.
+// NOMINMAX: no min and max macros, which would break std::min and std::max as on Linux.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <tlhelp32.h>  // the module snapshot
+#include <sys/stat.h>  // the C run-time extras: _stat64
+#include <cstdlib>     // _itoa
+#include <cstring>     // _strupr, _strdup
+#include <ctime>       // _ctime64
+#else
+
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -1287,3 +1301,4 @@ typedef MEMORYSTATUS* LPMEMORYSTATUS;
 
 void GlobalMemoryStatus(LPMEMORYSTATUS status);
 
+#endif  // _WIN32
