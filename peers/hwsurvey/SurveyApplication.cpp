@@ -54,7 +54,7 @@ void SurveyApplication::SetLogFile(const char* fileName) {
 void SurveyApplication::Prepare() {
   InjectFaults("Prepare");
   if (!m_sourceError.empty()) Fail(m_sourceError);
-  Log("prepared: %zu keys", m_results.KeyCount());
+  Log("prepared: %lu keys", static_cast<unsigned long>(m_results.KeyCount()));
 }
 
 void SurveyApplication::AddInterpreter(Detection::InterpreterDesc* descriptor) {
