@@ -2,13 +2,12 @@
 // launcher's pause event and signals its heartbeat, reads "Hardware.ini", and ends with an exit
 // code and, when asked, an error file. ZRT_GAME_SCENARIO steers it for tests; ZRT_GAME_RECORD
 // receives what it saw at its start.
+#include "CurrentFolder.h"
 #include "GameScenario.h"
 #include "GameWindow.h"
 #include "Heartbeat.h"
 #include "LaunchToken.h"
 #include "win32.h"
-
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +19,9 @@
 namespace {
 
 const char kErrorFile[] = "ZRTError.DAT";
-const char kHardwareFile[] = "Hardware.ini";
+// In the current folder: a bare file name would make the profile functions of Windows look in
+// the Windows folder.
+const char kHardwareFile[] = ".\\Hardware.ini";
 const UINT kExitAlreadyRunning = 100;
 const UINT kExitNoLauncher = 101;
 const UINT kExitBadScenario = 102;  // a code the launcher reports with no message
@@ -42,24 +43,24 @@ std::string JsonString(const std::string& text) {
   return out + "\"";
 }
 
-std::string CurrentDirectory() {
-  char buffer[4096];
-  return getcwd(buffer, sizeof buffer) != nullptr ? buffer : "";
+bool FileExists(const char* name) {
+  struct _stat64 info;
+  return _stat64(name, &info) == 0;
 }
 
-bool FileExists(const char* name) { return access(name, F_OK) == 0; }
-
 // Written through a temporary file and a rename, so that a reader never sees half a record.
+// MoveFileExA replaces a record left by an earlier start, which the C library's rename does
+// not do on Windows.
 void WriteRecord(const char* path, bool pausedAtStart, bool hardwareIni) {
   std::string temporary = std::string(path) + ".tmp";
   {
     std::ofstream out(temporary, std::ios::trunc);
     out << "{\"commandLine\":" << JsonString(GetCommandLineA())
-        << ",\"cwd\":" << JsonString(CurrentDirectory())
+        << ",\"cwd\":" << JsonString(CurrentFolder())
         << ",\"pausedAtStart\":" << (pausedAtStart ? "true" : "false")
         << ",\"hardwareIni\":" << (hardwareIni ? "true" : "false") << "}\n";
   }
-  std::rename(temporary.c_str(), path);
+  MoveFileExA(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING);
 }
 
 void WriteErrorFile(const std::vector<unsigned char>& bytes) {
