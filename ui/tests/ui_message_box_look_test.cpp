@@ -333,6 +333,36 @@ TEST_F(MessageBoxOnScreen, KeysAnswerAsOnTheSystemsBoxes) {
   }
 }
 
+// As in the dialog, the push button that has the focus carries the default frame: Tab in a
+// Yes/No box moves the frame to No with the focus, and Return presses No.
+TEST_F(MessageBoxOnScreen, TheDefaultFrameFollowsTheFocusedButton) {
+  COLORREF yesEdge = 0, noEdge = 0;
+  BoxProbe with;
+  with.look = [&](HWND box) {
+    if (Window shown = screen->FindByClass("ZrtMessageBox")) screen->PressKeys(shown, {XK_Tab});
+    const HWND no = GetDlgItem(box, IDNO);
+    for (int i = 0; i < 300 && GetFocus() != no; ++i) {  // the box's own loop is waiting
+      MSG msg;
+      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (!IsDialogMessageA(box, &msg)) {
+          TranslateMessage(&msg);
+          DispatchMessageA(&msg);
+        }
+      }
+      Sleep(10);
+    }
+    ASSERT_EQ(no, GetFocus()) << "Tab did not reach the box";
+    UpdateWindow(box);
+    RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    yesEdge = LookOf(GetDlgItem(box, IDYES)).edge;
+    noEdge = LookOf(no).edge;
+  };
+  with.keys = {XK_Return};
+  EXPECT_EQ(IDNO, ShowProbedBox("Start anyway?", MB_YESNO, with));
+  EXPECT_EQ(GetSysColor(COLOR_HIGHLIGHT), noEdge) << "No has the focus and the default frame";
+  EXPECT_NE(GetSysColor(COLOR_HIGHLIGHT), yesEdge) << "Yes gave the frame up";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
