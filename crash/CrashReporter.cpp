@@ -104,7 +104,8 @@ struct MemoryRead {
   DWORD size;
 };
 
-void CopyMemory(void* read) {
+// Not "CopyMemory": the system's headers on Windows define that name as a macro.
+void CopyGuardedBytes(void* read) {
   const MemoryRead& r = *static_cast<const MemoryRead*>(read);
   memcpy(r.bytes, reinterpret_cast<const void*>(static_cast<uintptr_t>(r.address)), r.size);
 }
@@ -113,7 +114,7 @@ void CopyMemory(void* read) {
 // false instead of a fault that would end the report.
 bool ReadMemory(DWORD address, void* bytes, DWORD size) {
   MemoryRead read = {address, static_cast<BYTE*>(bytes), size};
-  return ZrtTryExcept(CopyMemory, &read, nullptr) != FALSE;
+  return ZrtTryExcept(CopyGuardedBytes, &read, nullptr) != FALSE;
 }
 
 // A return address: inside a module, just after a direct or an indirect call.
