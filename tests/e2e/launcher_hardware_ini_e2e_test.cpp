@@ -2,7 +2,9 @@
 // file or the whole new one, and the next start keeps or rebuilds it as it should; the
 // player's don't-display choice made on a first run is stored.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,6 +80,55 @@ std::string Value(const InstallFolder& folder, const char* section, const char* 
   return value;
 }
 
+// The creations, renames and deletions in one folder, queued by the kernel from the moment
+// of construction.
+class FolderWatch {
+ public:
+  explicit FolderWatch(const std::string& folder) : fd_(inotify_init1(IN_CLOEXEC)) {
+    if (fd_ >= 0) inotify_add_watch(fd_, folder.c_str(), IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE);
+  }
+  ~FolderWatch() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FolderWatch(const FolderWatch&) = delete;
+  FolderWatch& operator=(const FolderWatch&) = delete;
+
+  // True when an event in 'mask' for 'name' has arrived or arrives within timeoutMs; the
+  // events up to it are taken, later ones stay for the next call.
+  bool Saw(const std::string& name, uint32_t mask, int timeoutMs) {
+    if (TakeUpTo(name, mask)) return true;
+    pollfd ready{fd_, POLLIN, 0};
+    if (poll(&ready, 1, timeoutMs) != 1) return false;
+    alignas(inotify_event) char events[4096];
+    const ssize_t got = read(fd_, events, sizeof events);
+    for (ssize_t at = 0; at < got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+      if (event->len) pending_.push_back({event->name, event->mask});
+      at += sizeof(inotify_event) + event->len;
+    }
+    return TakeUpTo(name, mask);
+  }
+
+ private:
+  struct Event {
+    std::string name;
+    uint32_t mask;
+  };
+
+  bool TakeUpTo(const std::string& name, uint32_t mask) {
+    for (size_t i = 0; i < pending_.size(); ++i) {
+      if (pending_[i].name == name && (pending_[i].mask & mask)) {
+        pending_.erase(pending_.begin(), pending_.begin() + i + 1);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  std::vector<Event> pending_;
+  int fd_;
+};
+
 // The first run with card A leaves the old file; a run with card B over it gives the complete
 // new one, and shows how long a rebuild takes here. Then each trial puts the old file back,
 // starts the launcher with card B and kills it (SIGKILL) at a spread instant of the rebuild:
@@ -87,7 +138,7 @@ TEST(HardwareIniRebuild, AKilledRebuildLeavesTheOldOrTheWholeNewFile) {
   const int kModes = 6000;
   const int kTrials = 30;
   InstallFolder folder;
-  const std::string ini = folder.File("Hardware.ini"), rebuild = folder.File("Hardware.new");
+  const std::string ini = folder.File("Hardware.ini");
   folder.WriteResults(ResultsWithModes("Old Card", kModes));
   ASSERT_TRUE(folder.RunLauncher("run=0").ended);
   const std::string oldFile = FileBytes(ini);
@@ -96,19 +147,25 @@ TEST(HardwareIniRebuild, AKilledRebuildLeavesTheOldOrTheWholeNewFile) {
 
   // Starts the launcher and waits for its rebuild to begin ("Hardware.new" appears); then kills
   // it killAfterMs later, or, when killAfterMs is negative, watches it to the end and gives
-  // the rebuild's duration. False when no rebuild was seen.
+  // the rebuild's duration. False when no rebuild was seen. The folder is watched through
+  // inotify, so a rebuild is seen even when this process is not scheduled while it runs.
   double rebuildMs = 0;
   auto startAndWatch = [&](double killAfterMs) {
+    FolderWatch watch(folder.Path());
     const pid_t launcher = folder.StartLauncher("run=0");
-    const Clock::time_point start = Clock::now();
-    bool seen = false;
-    while (!seen && Clock::now() - start < std::chrono::seconds(20)) {
-      seen = access(rebuild.c_str(), F_OK) == 0;
-      if (!seen && waitpid(launcher, nullptr, WNOHANG) == launcher) return false;
+    bool seen = false, ended = false;
+    for (int i = 0; i < 2000 && !seen && !ended; ++i) {
+      ended = waitpid(launcher, nullptr, WNOHANG) == launcher;
+      seen = watch.Saw("Hardware.new", IN_CREATE | IN_MOVED_TO, ended ? 0 : 10);
+    }
+    if (ended) {
+      WaitForNoGame();
+      return seen;
     }
     const Clock::time_point began = Clock::now();
     if (killAfterMs < 0) {
-      while (access(rebuild.c_str(), F_OK) == 0) {
+      for (int i = 0; i < 2000; ++i) {
+        if (watch.Saw("Hardware.new", IN_MOVED_FROM | IN_DELETE, 10)) break;
       }
       rebuildMs = std::chrono::duration<double, std::milli>(Clock::now() - began).count();
     } else {
