@@ -582,7 +582,7 @@ class CEdit : public CWnd {
 
 // Dialogs. A dialog template is an RT_DIALOG resource of the application's module (found with
 // AfxFindResourceHandle) written as a resource script's DIALOGEX statement: STYLE, EXSTYLE,
-// CAPTION, FONT and CONTROL lines (see platform/ui/dialog_template.h). Positions are dialog
+// CAPTION, FONT and CONTROL lines (see platform/linux/ui/dialog_template.h). Positions are dialog
 // units, converted with the base units of the dialog font (6 x 13 pixels for the 8-point
 // "MS Shell Dlg"): x * 6 / 4, y * 13 / 8. The template's size is the client size; a top-level
 // window here has no frame of its own, so the window rectangle equals the client area.
