@@ -47,3 +47,78 @@ function(zrt_add_resources target)
     set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
   endif()
 endfunction()
+
+# zrt_host_tool(<name> <source>... [INCLUDE_DIRS <dir>...])
+# A tool that the build runs (make_splash, textcheck, the resource compiler). It must run on the
+# build machine, so in a cross-build it is compiled by the build machine's own C++ compiler,
+# not by the target's. Run it as ${ZRT_HOST_TOOL_<name>} and name ${ZRT_HOST_TOOL_<name>_DEPENDS}
+# among the DEPENDS of the custom command that runs it.
+function(zrt_host_tool name)
+  cmake_parse_arguments(PARSE_ARGV 1 tool "" "" "INCLUDE_DIRS")
+  set(sources)
+  foreach(source ${tool_UNPARSED_ARGUMENTS})
+    if(NOT IS_ABSOLUTE ${source})
+      set(source ${CMAKE_CURRENT_SOURCE_DIR}/${source})
+    endif()
+    list(APPEND sources ${source})
+  endforeach()
+  if(NOT CMAKE_CROSSCOMPILING)
+    add_executable(${name} ${sources})
+    target_include_directories(${name} PRIVATE ${tool_INCLUDE_DIRS})
+    set(ZRT_HOST_TOOL_${name} ${name} CACHE INTERNAL "command of the build tool ${name}")
+    set(ZRT_HOST_TOOL_${name}_DEPENDS ${name} CACHE INTERNAL "dependency on the build tool ${name}")
+    return()
+  endif()
+  find_program(ZRT_HOST_CXX NAMES c++ g++ REQUIRED)
+  set(program ${CMAKE_BINARY_DIR}/host-tools/${name})
+  set(includes)
+  foreach(dir ${tool_INCLUDE_DIRS})
+    list(APPEND includes -I${dir})
+  endforeach()
+  # The same flags as the tools of the native build: 32-bit, C++17.
+  add_custom_command(OUTPUT ${program}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host-tools
+    COMMAND ${ZRT_HOST_CXX} -m32 -std=c++17 -O2 ${includes} ${sources} -o ${program}
+    DEPENDS ${sources}
+    COMMENT "Building the build tool ${name} for the build machine")
+  add_custom_target(${name} ALL DEPENDS ${program})
+  set(ZRT_HOST_TOOL_${name} ${program} CACHE INTERNAL "command of the build tool ${name}")
+  # The target orders the build; the file makes a rebuilt tool run again.
+  set(ZRT_HOST_TOOL_${name}_DEPENDS ${name} ${program} CACHE INTERNAL
+      "dependency on the build tool ${name}")
+endfunction()
+
+# zrt_add_resource_script(<target> <script.rc> [DEPENDS <file>...])
+# Compiles a resource script into <target>'s module, as one script serves both targets: windres
+# on Windows, our resource compiler (tools/rcembed) on Linux. The files that the script names are
+# looked up beside the script, then in the calling folder's binary folder (where generated files
+# such as the splash picture are written); list them after DEPENDS so that a change to one, or
+# the command that makes it, comes first.
+function(zrt_add_resource_script target script)
+  cmake_parse_arguments(PARSE_ARGV 2 rc "" "" "DEPENDS")
+  if(NOT IS_ABSOLUTE ${script})
+    set(script ${CMAKE_CURRENT_SOURCE_DIR}/${script})
+  endif()
+  get_filename_component(script_dir ${script} DIRECTORY)
+  if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
+    target_sources(${target} PRIVATE ${script})
+    target_include_directories(${target} PRIVATE ${script_dir} ${CMAKE_CURRENT_BINARY_DIR})
+    if(rc_DEPENDS)
+      set_property(SOURCE ${script} APPEND PROPERTY OBJECT_DEPENDS ${rc_DEPENDS})
+    endif()
+    return()
+  endif()
+  get_filename_component(script_name ${script} NAME_WE)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_${script_name}_rc.cpp)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${ZRT_HOST_TOOL_rcembed} -I ${script_dir} -I ${CMAKE_CURRENT_BINARY_DIR} -o ${out} ${script}
+    DEPENDS ${ZRT_HOST_TOOL_rcembed_DEPENDS} ${script} ${rc_DEPENDS}
+    COMMENT "Compiling the resource script ${script_name}.rc of ${target}")
+  target_sources(${target} PRIVATE ${out})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/platform/include)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    # The executable's resource directory must be visible to dlsym on the main program.
+    set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+  endif()
+endfunction()

@@ -1,7 +1,8 @@
-// make_splash OUTPUT
-// Paints the launcher's splash picture and writes it as a device-independent bitmap without
-// the file header, as a bitmap resource is stored: a 40-byte BITMAPINFOHEADER, then 24-bit
-// BGR rows, bottom row first, each padded to four bytes. The picture is procedural: a night
+// make_splash OUTPUT.bmp
+// Paints the launcher's splash picture and writes it as a bitmap file: the 14-byte
+// BITMAPFILEHEADER, then the device-independent bitmap (a 40-byte BITMAPINFOHEADER, then 24-bit
+// BGR rows, bottom row first, each padded to four bytes). A resource script's BITMAP statement
+// stores the bitmap without the file header. The picture is procedural: a night
 // sky with stars, a ringed planet, two ranges of mountains and the title in glowing strokes.
 #include <algorithm>
 #include <cmath>
@@ -42,7 +43,7 @@ class Canvas {
     Colour& p = At(x, y);
     p = {p.r + c.r * amount, p.g + c.g * amount, p.b + c.b * amount};
   }
-  std::vector<uint8_t> ToDib() const;
+  std::vector<uint8_t> ToBitmapFile() const;
 
  private:
   std::vector<Colour> pixels_;
@@ -52,10 +53,16 @@ void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
-std::vector<uint8_t> Canvas::ToDib() const {
+std::vector<uint8_t> Canvas::ToBitmapFile() const {
   const int stride = (kWidth * 3 + 3) & ~3;
+  const uint32_t fileHeaderSize = 14, infoHeaderSize = 40;
   std::vector<uint8_t> out;
-  PutLe(out, 40, 4);                   // biSize
+  out.push_back('B');                  // bfType "BM"
+  out.push_back('M');
+  PutLe(out, fileHeaderSize + infoHeaderSize + stride * kHeight, 4);  // bfSize
+  PutLe(out, 0, 4);                    // bfReserved1, bfReserved2
+  PutLe(out, fileHeaderSize + infoHeaderSize, 4);  // bfOffBits: no colour table
+  PutLe(out, infoHeaderSize, 4);       // biSize
   PutLe(out, kWidth, 4);               // biWidth
   PutLe(out, kHeight, 4);              // biHeight: positive, bottom-up
   PutLe(out, 1, 2);                    // biPlanes
@@ -260,7 +267,7 @@ void PaintTitle(Canvas& canvas, const char* text, float centreX, float top, floa
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: make_splash OUTPUT\n");
+    std::fprintf(stderr, "usage: make_splash OUTPUT.bmp\n");
     return 2;
   }
   Canvas canvas;
@@ -278,12 +285,12 @@ int main(int argc, char** argv) {
              0.55f);
   PaintTitle(canvas, "LAUNCHER", 136, 166, 2.6f, 0.8f, 8, {0.85f, 0.85f, 0.95f},
              {0.5f, 0.6f, 1.0f}, 0.25f);
-  const std::vector<uint8_t> dib = canvas.ToDib();
+  const std::vector<uint8_t> bitmap = canvas.ToBitmapFile();
   FILE* out = std::fopen(argv[1], "wb");
   if (!out) {
     std::perror(argv[1]);
     return 1;
   }
-  const bool written = std::fwrite(dib.data(), 1, dib.size(), out) == dib.size();
+  const bool written = std::fwrite(bitmap.data(), 1, bitmap.size(), out) == bitmap.size();
   return (std::fclose(out) == 0 && written) ? 0 : 1;
 }
