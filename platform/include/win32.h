@@ -20,6 +20,7 @@
 #include <cstdlib>     // _itoa
 #include <cstring>     // _strupr, _strdup
 #include <ctime>       // _ctime64
+#include <process.h>   // _beginthreadex
 #else
 
 #include <cstdarg>
@@ -209,6 +210,12 @@ void DeleteCriticalSection(LPCRITICAL_SECTION section);
 uintptr_t _beginthreadex(void* security, unsigned stackSize,
                          unsigned(__stdcall* startAddress)(void*), void* argument,
                          unsigned initFlag, unsigned* threadId);
+// CreateThread is the same start for a DWORD WINAPI procedure (CREATE_SUSPENDED:
+// ERROR_INVALID_PARAMETER); closing the handle leaves the thread running.
+typedef DWORD(WINAPI* LPTHREAD_START_ROUTINE)(LPVOID parameter);
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize,
+                    LPTHREAD_START_ROUTINE startAddress, LPVOID parameter, DWORD creationFlags,
+                    LPDWORD threadId);
 BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
 DWORD GetCurrentThreadId();
 HANDLE GetCurrentThread();
@@ -280,6 +287,15 @@ HANDLE GetCurrentProcess();
 DWORD GetCurrentProcessId();
 LPSTR GetCommandLineA();
 
+// Copies size bytes at baseAddress of the process into buffer, without faulting: the way to
+// read memory that may not be mapped. Only the current process (GetCurrentProcess()) can be
+// read; any other handle fails with ERROR_INVALID_HANDLE. A range that is not readable as a
+// whole fails with ERROR_PARTIAL_COPY (299), *bytesRead (when given) holding the bytes copied
+// before the gap. Async-signal-safe (one system call), for crash handlers.
+#define ERROR_PARTIAL_COPY 299ul
+BOOL ReadProcessMemory(HANDLE process, LPCVOID baseAddress, LPVOID buffer, SIZE_T size,
+                       SIZE_T* bytesRead);
+
 // ---------------------------------------------------------------------------------------------
 // Libraries and modules.
 //
@@ -304,6 +320,17 @@ LPSTR GetCommandLineA();
 // takes no lock, so an exception filter may call it.
 
 HMODULE LoadLibraryA(LPCSTR fileName);
+// SetDllDirectoryA("") (or NULL) takes the current directory out of the search on Windows;
+// the search here never has it, so both succeed and change nothing. Adding a folder to the
+// search is not offered (ERROR_INVALID_PARAMETER).
+BOOL SetDllDirectoryA(LPCSTR path);
+// SetDefaultDllDirectories: the search (of a library and of the libraries it needs) is the
+// executable's folder and the system's, which is the search here whatever the flags; any
+// combination of these three succeeds, 0 or another flag fails (ERROR_INVALID_PARAMETER).
+#define LOAD_LIBRARY_SEARCH_APPLICATION_DIR 0x00000200
+#define LOAD_LIBRARY_SEARCH_SYSTEM32 0x00000800
+#define LOAD_LIBRARY_SEARCH_DEFAULT_DIRS 0x00001000
+BOOL SetDefaultDllDirectories(DWORD directoryFlags);
 BOOL FreeLibrary(HMODULE module);
 FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
 HMODULE GetModuleHandleA(LPCSTR moduleName);
@@ -355,6 +382,9 @@ HMODULE ZrtNextResourceModule(HMODULE previous);
 
 #define GENERIC_READ 0x80000000ul
 #define GENERIC_WRITE 0x40000000ul
+// FILE_APPEND_DATA without GENERIC_WRITE: every WriteFile goes to the file's end at that
+// moment in one step (O_APPEND), so writers that share the file never overwrite each other.
+#define FILE_APPEND_DATA 0x00000004ul
 #define FILE_SHARE_READ 0x00000001ul
 #define FILE_SHARE_WRITE 0x00000002ul
 #define FILE_SHARE_DELETE 0x00000004ul
@@ -377,6 +407,14 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead,
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten,
                LPOVERLAPPED overlapped);
 BOOL FlushFileBuffers(HANDLE file);
+
+// The standard handles, on the process's descriptors 0, 1 and 2: always the same handle for
+// each; ReadFile on a pipe or terminal returns what has arrived (0 bytes at the end of input).
+// NULL when the process has no such descriptor.
+#define STD_INPUT_HANDLE (static_cast<DWORD>(-10))
+#define STD_OUTPUT_HANDLE (static_cast<DWORD>(-11))
+#define STD_ERROR_HANDLE (static_cast<DWORD>(-12))
+HANDLE GetStdHandle(DWORD which);
 DWORD GetFileSize(HANDLE file, LPDWORD fileSizeHigh);
 BOOL DeleteFileA(LPCSTR fileName);
 
@@ -473,6 +511,15 @@ void GetLocalTime(LPSYSTEMTIME time);
 void Sleep(DWORD milliseconds);
 DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer);
 BOOL SetCurrentDirectoryA(LPCSTR path);
+
+// The process's environment. GetEnvironmentVariableA returns the length without the zero, or,
+// when the buffer is too small (or null), the size needed with the zero, leaving the buffer
+// alone; 0 with ERROR_ENVVAR_NOT_FOUND when the variable is not set.
+#define ERROR_ENVVAR_NOT_FOUND 203ul
+DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size);
+// Sets the variable for this process and the processes it starts later; a null value removes
+// it. A name that is empty or holds '=' fails with ERROR_INVALID_PARAMETER.
+BOOL SetEnvironmentVariableA(LPCSTR name, LPCSTR value);
 
 // ---------------------------------------------------------------------------------------------
 // C run-time extras. The standard C library (vsprintf, sprintf, free, ...) is used as it is.
@@ -607,6 +654,7 @@ typedef void(CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 #define WM_SYSCOMMAND 0x0112
 #define WM_TIMER 0x0113
 #define WM_MOUSEMOVE 0x0200
+#define MK_LBUTTON 0x0001  // wParam of the mouse messages: the left button is down
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
 #define WM_SIZING 0x0214
@@ -641,6 +689,7 @@ typedef short SHORT;
 SHORT GetKeyState(int virtualKey);
 
 #define ERROR_INVALID_THREAD_ID 1444ul
+#define ERROR_INVALID_INDEX 1413ul
 #define ERROR_CANNOT_FIND_WND_CLASS 1407ul
 #define ERROR_CLASS_ALREADY_EXISTS 1410ul
 #define ERROR_NOT_ENOUGH_QUOTA 1816ul
@@ -764,6 +813,19 @@ BOOL SetWindowTextA(HWND window, LPCSTR text);
 HWND GetParent(HWND window);
 HWND GetDlgItem(HWND dialog, int id);
 int GetDlgCtrlID(HWND window);
+// The class name as registered ("Button", "#32770"), cut to fit size with its zero; the length.
+int GetClassNameA(HWND window, LPSTR name, int size);
+// Windows in creation order: GW_CHILD the first child, GW_HWNDNEXT/PREV the next or previous
+// sibling (top-level windows are siblings of each other), GW_OWNER the owner of a top-level
+// window (the top-level window of the hwndParent it was created with). GetParent gives a
+// child's parent only, never an owner.
+#define GW_HWNDFIRST 0
+#define GW_HWNDLAST 1
+#define GW_HWNDNEXT 2
+#define GW_HWNDPREV 3
+#define GW_OWNER 4
+#define GW_CHILD 5
+HWND GetWindow(HWND window, UINT command);
 BOOL GetClientRect(HWND window, LPRECT rect);  // left and top are 0
 BOOL GetWindowRect(HWND window, LPRECT rect);  // screen coordinates
 BOOL ClientToScreen(HWND window, LPPOINT point);
@@ -796,6 +858,58 @@ HWND GetCapture();
 BOOL IsDialogMessageA(HWND dialog, LPMSG msg);
 #define IsDialogMessage IsDialogMessageA
 
+// MsgWaitForMultipleObjects waits as WaitForMultipleObjects (wait-any, the lowest signalled
+// index first; waitAll not offered) and, with QS_ALLINPUT in the mask, also ends with
+// WAIT_OBJECT_0 + count as soon as the calling thread's queue has input that is new since the
+// thread last looked at it (GetMessageA, PeekMessageA): a message posted or sent since, WM_QUIT,
+// a due timer. A message that was already waiting at the last look does not end the wait, as
+// on Windows: drain the queue, then wait. count 0 waits for the queue alone.
+#define QS_KEY 0x0001u
+#define QS_MOUSEMOVE 0x0002u
+#define QS_MOUSEBUTTON 0x0004u
+#define QS_POSTMESSAGE 0x0008u
+#define QS_TIMER 0x0010u
+#define QS_PAINT 0x0020u
+#define QS_SENDMESSAGE 0x0040u
+#define QS_HOTKEY 0x0080u
+#define QS_ALLPOSTMESSAGE 0x0100u
+#define QS_RAWINPUT 0x0400u
+#define QS_ALLINPUT 0x04FFu
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll,
+                                DWORD milliseconds, DWORD wakeMask);
+
+// Hooks of one thread of this process (module null, thread id not 0; a hook of every thread
+// fails with ERROR_HOOK_NEEDS_HMOD). The newest hook is called first and passes the call on
+// with CallNextHookEx, which continues from the hook the calling thread is running (the handle
+// is not needed, as on Windows). WH_CBT: HCBT_CREATEWND (wParam the new window, lParam a
+// CBT_CREATEWNDA) comes before the window's first message, WM_NCCREATE, so a GWL_WNDPROC set
+// by the hook gets every message; a non-zero result refuses the window (CreateWindowExA gives
+// NULL, no message sent). Windows live on the main thread: the hooks of the thread that called
+// CreateWindowExA run there. WH_MSGFILTER: every modal loop of the layer (message boxes,
+// dialogs) calls CallMsgFilterA(&msg, MSGF_DIALOGBOX) for each message before it dispatches
+// it; a non-zero result means the hook took the message.
+typedef struct ZrtHook* HHOOK;
+typedef LRESULT(CALLBACK* HOOKPROC)(int code, WPARAM wParam, LPARAM lParam);
+#define WH_MSGFILTER (-1)
+#define WH_CBT 5
+#define HC_ACTION 0
+#define HCBT_CREATEWND 3
+#define MSGF_DIALOGBOX 0
+#define MSGF_MESSAGEBOX 1
+#define ERROR_INVALID_HOOK_FILTER 1426ul
+#define ERROR_INVALID_FILTER_PROC 1427ul
+#define ERROR_HOOK_NEEDS_HMOD 1428ul
+#define ERROR_INVALID_HOOK_HANDLE 1404ul
+struct CBT_CREATEWNDA {
+  CREATESTRUCTA* lpcs;
+  HWND hwndInsertAfter;
+};
+typedef CBT_CREATEWNDA* LPCBT_CREATEWNDA;
+HHOOK SetWindowsHookExA(int type, HOOKPROC proc, HINSTANCE module, DWORD threadId);
+BOOL UnhookWindowsHookEx(HHOOK hook);
+LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
+BOOL CallMsgFilterA(LPMSG msg, int code);
+
 // Message boxes. MessageBoxA shows a modal box (unattended mode: see framework.h) and returns
 // the button pressed. Only MB_OK and MB_YESNO buttons are offered; the icon flags are accepted
 // and shown as the default icon of each type.
@@ -816,6 +930,12 @@ BOOL IsDialogMessageA(HWND dialog, LPMSG msg);
 #define IDNO 7
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+
+// The program's entry, as on Windows: the layer's main() calls WinMain(GetModuleHandleA(NULL),
+// NULL, the command line after the program name, SW_SHOWNORMAL) once it has checked that the
+// process has a display or a script.
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine,
+                   int showCommand);
 
 // --- gdi: device contexts, bitmaps, brushes, fonts (platform_ui) ----------------------------
 //
@@ -981,6 +1101,14 @@ BOOL DeleteObject(HGDIOBJ object);
 HGDIOBJ GetStockObject(int index);
 int GetObjectA(HGDIOBJ object, int size, LPVOID buffer);  // BITMAP, LOGFONTA; bytes copied
 #define GetObject GetObjectA
+// The kind of object behind a handle (a DC's handle too); 0 for a deleted or unknown handle.
+#define OBJ_PEN 1
+#define OBJ_BRUSH 2
+#define OBJ_DC 3
+#define OBJ_FONT 6
+#define OBJ_BITMAP 7
+#define OBJ_MEMDC 10
+DWORD GetObjectType(HGDIOBJ object);
 HBRUSH CreateSolidBrush(COLORREF colour);
 HFONT CreateFontIndirectA(const LOGFONTA* font);
 #define CreateFontIndirect CreateFontIndirectA
@@ -1131,11 +1259,62 @@ HINSTANCE ShellExecuteA(HWND window, LPCSTR verb, LPCSTR file, LPCSTR parameters
 #define SB_PAGEUP 2
 #define SB_PAGEDOWN 3
 
-// Dialogs: templates are RT_DIALOG resources (see framework.h, CDialog). EndDialog ends the
-// dialog's modal loop with the result.
+// Dialogs. CreateDialogIndirectParamA makes a dialog from a compiled template, as resource
+// compilers write RT_DIALOG: DLGTEMPLATEEX (dlgVer 1, signature 0xFFFF) or the plain
+// DLGTEMPLATE, items DWORD-aligned, item classes by name or the atoms 0x0080 Button, 0x0081
+// Edit, 0x0082 Static. The template is read with every length checked against the bytes of
+// the resource it lies in (a template in the caller's own memory is trusted to be whole); a
+// malformed or truncated one fails with ERROR_INVALID_PARAMETER, a template naming a window
+// class of its own with ERROR_CANNOT_FIND_WND_CLASS, and a menu is skipped. Dialog units are
+// those of the 8-point dialog font (6 x 13 pixel base units); the font is DS_SETFONT's, else
+// 8-point MS Shell Dlg, made for the dialog and deleted with it. In order: the "#32770"
+// window (hidden), DWL_DLGPROC, WM_SETFONT to the dialog, every control (with WS_CHILD; one
+// that cannot be made fails the dialog unless DS_NOFAILCREATE) and WM_SETFONT to each, then
+// WM_INITDIALOG (wParam the first tab stop, lParam the caller's); TRUE gives that control the
+// focus. WS_VISIBLE in the template then shows the dialog.
+//
+// DefDlgProcA, the dialog class's procedure, first calls the DLGPROC (DWL_DLGPROC); for what
+// it returns FALSE it does the dialog's default: DM_GETDEFID (the template's BS_DEFPUSHBUTTON
+// until DM_SETDEFID names another; MAKELONG(id, DC_HASDEFID)), DM_SETDEFID, WM_GETFONT,
+// WM_CLOSE posts IDCANCEL's BN_CLICKED (not while a Cancel button is disabled), the face in
+// COLOR_BTNFACE, the default frame following the focus. For what the DLGPROC handled, the
+// result is DWL_MSGRESULT (reset to 0 before each call), except WM_INITDIALOG, WM_CTLCOLOR*,
+// WM_COMPAREITEM, WM_VKEYTOITEM, WM_CHARTOITEM and WM_QUERYDRAGICON, which give its own.
+//
+// EndDialog records the result, hides the dialog and posts it WM_NULL, so that the loop
+// waiting for the end wakes; the dialog is destroyed by its owner (DestroyWindow).
+#pragma pack(push, 2)
+struct DLGTEMPLATE {
+  DWORD style;
+  DWORD dwExtendedStyle;
+  WORD cdit;
+  short x;
+  short y;
+  short cx;
+  short cy;
+};
+#pragma pack(pop)
+typedef const DLGTEMPLATE* LPCDLGTEMPLATEA;
+typedef LPCDLGTEMPLATEA LPCDLGTEMPLATE;
+typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
+#define DS_NOFAILCREATE 0x0010ul
+#define DS_SHELLFONT (DS_SETFONT | DS_FIXEDSYS)
+#define DWL_MSGRESULT 0
+#define DWL_DLGPROC 4
+#define DWL_USER 8
+#define DWLP_MSGRESULT 0
+#define DWLP_DLGPROC 4
+#define DWLP_USER 8
+#define DLGWINDOWEXTRA 30
+HWND CreateDialogIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTemplate, HWND parent,
+                                DLGPROC dialogProc, LPARAM initParam);
+LRESULT WINAPI DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL EndDialog(HWND dialog, INT_PTR result);
-int CheckDlgButton(HWND dialog, int id, UINT check);
+LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL CheckDlgButton(HWND dialog, int id, UINT check);
 UINT IsDlgButtonChecked(HWND dialog, int id);
+BOOL SetDlgItemTextA(HWND dialog, int id, LPCSTR text);
+UINT GetDlgItemTextA(HWND dialog, int id, LPSTR text, int size);
 
 // --- exceptions, module snapshots, memory status ---------------------------------------------
 //

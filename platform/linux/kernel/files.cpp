@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 #include "handles.h"
@@ -76,7 +77,18 @@ struct SharingRequest {
   bool shares[kAccessKinds];
 };
 
+// FILE_APPEND_DATA without GENERIC_WRITE: a write access whose every write goes to the end.
+bool AppendsOnly(DWORD access) {
+  return (access & FILE_APPEND_DATA) && !(access & GENERIC_WRITE);
+}
+
+// The access as the checks below see it: appending is writing.
+DWORD EffectiveAccess(DWORD access) {
+  return AppendsOnly(access) ? access | GENERIC_WRITE : access;
+}
+
 SharingRequest RequestOf(DWORD access, DWORD shareMode) {
+  access = EffectiveAccess(access);
   return {{(access & GENERIC_READ) != 0, (access & GENERIC_WRITE) != 0, false},
           {(shareMode & FILE_SHARE_READ) != 0, (shareMode & FILE_SHARE_WRITE) != 0,
            (shareMode & FILE_SHARE_DELETE) != 0}};
@@ -102,23 +114,29 @@ bool ClaimSharing(int lockFd, const SharingRequest& request) {
 
 class FileObject : public KernelObject {
  public:
-  FileObject(int fd, int lockFd, DWORD access) : fd_(fd), lockFd_(lockFd), access_(access) {}
+  FileObject(int fd, int lockFd, DWORD access, bool stream = false)
+      : fd_(fd), lockFd_(lockFd), access_(EffectiveAccess(access)), stream_(stream) {}
   ~FileObject() override {
     if (lockFd_ != fd_ && lockFd_ >= 0) close(lockFd_);
     close(fd_);
   }
   int Descriptor() const { return fd_; }
   bool May(DWORD access) const { return (access_ & access) != 0; }
+  // A pipe or terminal (the standard handles): a read gives what has arrived, not all asked.
+  bool Stream() const { return stream_; }
 
  private:
   int fd_;
   int lockFd_;
   DWORD access_;
+  bool stream_;
 };
 
 int OpenFlags(DWORD access) {
-  const bool read = access & GENERIC_READ, write = access & GENERIC_WRITE;
-  return (read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY) | O_CLOEXEC;
+  const bool read = access & GENERIC_READ;
+  const bool write = EffectiveAccess(access) & GENERIC_WRITE;
+  const int append = AppendsOnly(access) ? O_APPEND : 0;  // one write() each: atomic appends
+  return (read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY) | append | O_CLOEXEC;
 }
 
 // Opens the file as the disposition says; existed tells whether it was there before.
@@ -253,6 +271,7 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead,
     }
     if (n == 0) break;
     total += static_cast<DWORD>(n);
+    if (object->Stream()) break;
   }
   if (bytesRead) *bytesRead = total;
   return TRUE;
@@ -339,4 +358,26 @@ BOOL DeleteFileA(LPCSTR fileName) {
     return FALSE;
   }
   return TRUE;
+}
+
+HANDLE GetStdHandle(DWORD which) {
+  static std::mutex mutex;
+  static HANDLE handles[3] = {nullptr, nullptr, nullptr};
+  int fd = -1;
+  switch (which) {
+    case STD_INPUT_HANDLE: fd = 0; break;
+    case STD_OUTPUT_HANDLE: fd = 1; break;
+    case STD_ERROR_HANDLE: fd = 2; break;
+    default: SetLastError(ERROR_INVALID_HANDLE); return INVALID_HANDLE_VALUE;
+  }
+  std::lock_guard<std::mutex> lock(mutex);
+  if (handles[fd]) return handles[fd];  // the same handle every time, as on Windows
+  // A duplicate, so that closing the handle leaves the process's descriptor alone.
+  const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  if (copy < 0) return nullptr;  // no such descriptor: the process has no such handle
+  struct stat info;
+  const bool stream = fstat(copy, &info) != 0 || !S_ISREG(info.st_mode);
+  const DWORD access = fd == 0 ? GENERIC_READ : GENERIC_WRITE;
+  handles[fd] = zrt::OpenHandle(std::make_shared<zrt::FileObject>(copy, -1, access, stream));
+  return handles[fd];
 }

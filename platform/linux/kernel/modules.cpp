@@ -104,6 +104,7 @@ class ModuleRegistry {
   ZrtModule* Find(HMODULE module);
   HMODULE FindByName(const char* name);
   HMODULE NextResourceModule(HMODULE previous);
+  bool FindByPath(const char* windowsPath, HMODULE* module, unsigned* order);
 
  private:
   ZrtModule* Loaded(unsigned long long device, unsigned long long inode);
@@ -190,6 +191,37 @@ bool ModuleRegistry::Free(HMODULE handle) {
   return true;
 }
 
+namespace {
+
+// The same path, one in POSIX form and one in Windows form ('\\' for '/').
+bool SamePath(const std::string& posix, const char* windows) {
+  size_t i = 0;
+  for (; i < posix.size() && windows[i]; ++i) {
+    const char w = windows[i] == '\\' ? '/' : windows[i];
+    if (posix[i] != w) return false;
+  }
+  return i == posix.size() && !windows[i];
+}
+
+}  // namespace
+
+bool ModuleRegistry::FindByPath(const char* windowsPath, HMODULE* module, unsigned* order) {
+  std::unique_lock<std::recursive_mutex> guard(lock_, std::try_to_lock);
+  if (!guard.owns_lock()) return false;
+  if (SamePath(executable_.path, windowsPath)) {
+    *module = &executable_;
+    *order = 0;
+    return true;
+  }
+  for (size_t i = 0; i < loaded_.size(); ++i) {
+    if (!SamePath(loaded_[i]->path, windowsPath)) continue;
+    *module = loaded_[i];
+    *order = static_cast<unsigned>(i + 1);
+    return true;
+  }
+  return false;
+}
+
 ZrtModule* ModuleRegistry::Find(HMODULE handle) {
   if (handle == &executable_) return &executable_;
   std::lock_guard<std::recursive_mutex> guard(lock_);
@@ -271,6 +303,10 @@ std::vector<std::string> SearchCandidates(const std::string& name) {
 
 HMODULE ExecutableModule() { return Registry().Executable(); }
 
+bool LoadedModuleOfPath(const char* windowsPath, HMODULE* module, unsigned* order) {
+  return Registry().FindByPath(windowsPath, module, order);
+}
+
 ZrtModule* ModuleOf(HMODULE module, bool nullMeansExecutable) {
   if (!module && nullMeansExecutable) return Registry().Executable();
   ZrtModule* found = module ? Registry().Find(module) : nullptr;
@@ -289,6 +325,24 @@ HMODULE LoadLibraryA(LPCSTR fileName) {
 }
 
 BOOL FreeLibrary(HMODULE module) { return zrt::Registry().Free(module) ? TRUE : FALSE; }
+
+BOOL SetDllDirectoryA(LPCSTR path) {
+  if (path && *path) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL SetDefaultDllDirectories(DWORD directoryFlags) {
+  const DWORD offered = LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32 |
+                        LOAD_LIBRARY_SEARCH_DEFAULT_DIRS;
+  if (!directoryFlags || (directoryFlags & ~offered)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return TRUE;
+}
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
   ZrtModule* record = zrt::ModuleOf(module, true);

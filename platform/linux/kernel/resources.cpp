@@ -3,6 +3,7 @@
 // is the module's own read-only bytes, so LoadResource and LockResource copy nothing.
 #include <strings.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "modules.h"
@@ -67,6 +68,34 @@ const ZrtResourceEntry* EntryOf(HMODULE module, HRSRC resource) {
 }
 
 }  // namespace
+
+namespace {
+
+bool ModuleResourceBytesFrom(HMODULE module, uintptr_t address, size_t* size) {
+  const ZrtModule* record = zrt::ModuleOf(module, true);
+  if (!record || !record->resources) return false;
+  const ZrtResourceDirectory& directory = *record->resources;
+  for (unsigned i = 0; i < directory.count; ++i) {
+    const uintptr_t start = reinterpret_cast<uintptr_t>(directory.entries[i].data);
+    if (address >= start && address - start < directory.entries[i].size) {
+      *size = directory.entries[i].size - (address - start);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool zrt::ResourceBytesFrom(const void* data, size_t* size) {
+  const uintptr_t address = reinterpret_cast<uintptr_t>(data);
+  if (ModuleResourceBytesFrom(ExecutableModule(), address, size)) return true;
+  for (HMODULE module = ZrtNextResourceModule(nullptr); module;
+       module = ZrtNextResourceModule(module)) {
+    if (ModuleResourceBytesFrom(module, address, size)) return true;
+  }
+  return false;
+}
 
 HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type) {
   const ZrtModule* record = zrt::ModuleOf(module, true);

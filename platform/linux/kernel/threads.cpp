@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <memory>
 
 #include "exceptions.h"
@@ -13,12 +14,9 @@
 namespace zrt {
 namespace {
 
-typedef unsigned(__stdcall* ThreadProcedure)(void*);
-
 class ThreadObject : public KernelObject {
  public:
-  ThreadObject(ThreadProcedure procedure, void* argument)
-      : procedure_(procedure), argument_(argument) {}
+  explicit ThreadObject(std::function<unsigned()> body) : body_(std::move(body)) {}
 
   std::atomic<uint32_t>* ChangeCounter() override { return &changes_; }
   Acquisition TryAcquire() override {
@@ -29,7 +27,7 @@ class ThreadObject : public KernelObject {
 
   // Runs on the new thread.
   void Run() {
-    const unsigned code = procedure_(argument_);
+    const unsigned code = body_();
     exitCode_ = code;
     finished_.store(true);
     BumpAndWake(&changes_);
@@ -39,8 +37,7 @@ class ThreadObject : public KernelObject {
   std::atomic<uint32_t> systemId{0};
 
  private:
-  ThreadProcedure procedure_;
-  void* argument_;
+  std::function<unsigned()> body_;
   std::atomic<uint32_t> changes_{0};
   std::atomic<bool> finished_{false};
   DWORD exitCode_ = 0;
@@ -72,6 +69,35 @@ uint32_t AwaitSystemId(ThreadObject& thread) {
 }  // namespace
 }  // namespace zrt
 
+namespace zrt {
+namespace {
+
+// Starts the thread; its handle, or null with errno set.
+HANDLE StartThread(std::function<unsigned()> body, size_t stackSize, unsigned* threadId) {
+  auto thread = std::make_shared<ThreadObject>(std::move(body));
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  const size_t smallest = PTHREAD_STACK_MIN;
+  if (stackSize)
+    pthread_attr_setstacksize(&attributes, stackSize < smallest ? smallest : stackSize);
+  auto* start = new std::shared_ptr<ThreadObject>(thread);
+  pthread_t id;
+  const int result = pthread_create(&id, &attributes, ThreadMain, start);
+  pthread_attr_destroy(&attributes);
+  if (result != 0) {
+    delete start;
+    errno = result;
+    return nullptr;
+  }
+  const uint32_t systemId = AwaitSystemId(*thread);
+  if (threadId) *threadId = systemId;
+  return OpenHandle(thread);
+}
+
+}  // namespace
+}  // namespace zrt
+
 uintptr_t _beginthreadex(void*, unsigned stackSize, unsigned(__stdcall* startAddress)(void*),
                          void* argument, unsigned initFlag, unsigned* threadId) {
   // Suspended starts are not offered (nothing here resumes a thread).
@@ -79,25 +105,26 @@ uintptr_t _beginthreadex(void*, unsigned stackSize, unsigned(__stdcall* startAdd
     errno = EINVAL;
     return 0;
   }
-  auto thread = std::make_shared<zrt::ThreadObject>(startAddress, argument);
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-  const size_t smallest = PTHREAD_STACK_MIN;
-  if (stackSize)
-    pthread_attr_setstacksize(&attributes, stackSize < smallest ? smallest : stackSize);
-  auto* start = new std::shared_ptr<zrt::ThreadObject>(thread);
-  pthread_t id;
-  const int result = pthread_create(&id, &attributes, zrt::ThreadMain, start);
-  pthread_attr_destroy(&attributes);
-  if (result != 0) {
-    delete start;
-    errno = result;
-    return 0;
+  return reinterpret_cast<uintptr_t>(zrt::StartThread(
+      [startAddress, argument] { return startAddress(argument); }, stackSize, threadId));
+}
+
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T stackSize, LPTHREAD_START_ROUTINE startAddress,
+                    LPVOID parameter, DWORD creationFlags, LPDWORD threadId) {
+  if (!startAddress || (creationFlags & CREATE_SUSPENDED)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
   }
-  const uint32_t systemId = zrt::AwaitSystemId(*thread);
-  if (threadId) *threadId = systemId;
-  return reinterpret_cast<uintptr_t>(zrt::OpenHandle(thread));
+  unsigned id = 0;
+  HANDLE thread = zrt::StartThread(
+      [startAddress, parameter] { return static_cast<unsigned>(startAddress(parameter)); },
+      stackSize, &id);
+  if (!thread) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  if (threadId) *threadId = id;
+  return thread;
 }
 
 BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode) {

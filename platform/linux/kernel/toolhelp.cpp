@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "modules.h"
 #include "process_maps.h"
 
 namespace zrt {
@@ -18,6 +19,8 @@ struct ModuleRecord {
   uint32_t base;
   uint32_t size;
   char path[MAX_PATH];  // Windows form, cut at MAX_PATH - 1
+  HMODULE module;       // the layer's handle of it in the calling process, else null
+  unsigned order;       // the place in load order of a module that has a handle
 };
 
 struct Snapshot {
@@ -138,6 +141,31 @@ void MoveExecutableFirst(Snapshot& snapshot, unsigned long processId) {
   }
 }
 
+// In the calling process's own snapshot the modules it has handles for get them, and come in
+// load order as on Windows: the executable, the libraries the system loaded at start (in
+// address order), then those LoadLibraryA loaded, in the order it loaded them.
+void OrderByLoading(Snapshot& snapshot) {
+  for (int i = 0; i < snapshot.count; ++i) {
+    ModuleRecord& record = snapshot.modules[i];
+    record.module = nullptr;
+    record.order = 0;
+    if (!LoadedModuleOfPath(record.path, &record.module, &record.order)) record.module = nullptr;
+  }
+  auto rank = [](const ModuleRecord& record) -> unsigned long {
+    if (!record.module) return 1;
+    return record.order == 0 ? 0 : 1ul + record.order;
+  };
+  // A stable insertion sort in place: no allocation, safe in a signal handler.
+  for (int i = 1; i < snapshot.count; ++i) {
+    const ModuleRecord moving = snapshot.modules[i];
+    int j = i;
+    for (; j > 0 && rank(snapshot.modules[j - 1]) > rank(moving); --j) {
+      snapshot.modules[j] = snapshot.modules[j - 1];
+    }
+    snapshot.modules[j] = moving;
+  }
+}
+
 BOOL FillEntry(HANDLE handle, LPMODULEENTRY32 entry, bool first) {
   Snapshot* snapshot = SnapshotOf(handle);
   if (!snapshot) {
@@ -161,7 +189,7 @@ BOOL FillEntry(HANDLE handle, LPMODULEENTRY32 entry, bool first) {
   entry->ProccntUsage = 0xFFFF;
   entry->modBaseAddr = reinterpret_cast<BYTE*>(static_cast<uintptr_t>(record.base));
   entry->modBaseSize = record.size;
-  entry->hModule = nullptr;
+  entry->hModule = record.module;
   memcpy(entry->szExePath, record.path, sizeof entry->szExePath);
   const char* name = strrchr(record.path, '\\');
   CopyCut(entry->szModule, sizeof entry->szModule, name ? name + 1 : record.path);
@@ -203,6 +231,11 @@ HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD processId) {
     }
     collector.FinishRun();
     MoveExecutableFirst(snapshot, pid);
+    if (pid == static_cast<unsigned long>(getpid())) {
+      OrderByLoading(snapshot);
+    } else {
+      for (int i = 0; i < snapshot.count; ++i) snapshot.modules[i].module = nullptr;
+    }
     snapshot.state.store(kOpen);
     return reinterpret_cast<HANDLE>(kSnapshotHandleBase + 4 * slot);
   }

@@ -263,4 +263,80 @@ TEST_F(Files, ReadsAndWritesMoveWholeBuffersAndRespectTheAccess) {
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }
 
+TEST_F(Files, AppendDataWritesEveryCallAtTheEndEvenAfterOthersWrote) {
+  Put("start;");
+  HANDLE first = Open(FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_ALWAYS);
+  HANDLE second = Open(FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_ALWAYS);
+  ASSERT_NE(first, INVALID_HANDLE_VALUE);
+  ASSERT_NE(second, INVALID_HANDLE_VALUE);
+  DWORD done = 0;
+  for (const char* line : {"a1;", "a2;"}) {
+    EXPECT_TRUE(WriteFile(first, line, 3, &done, nullptr));
+    EXPECT_TRUE(WriteFile(second, "b;", 2, &done, nullptr));
+  }
+  char small[4];
+  EXPECT_FALSE(ReadFile(first, small, sizeof small, &done, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  CloseHandle(first);
+  CloseHandle(second);
+  EXPECT_EQ(Contents(), "start;a1;b;a2;b;");
+  // Appending is writing for the sharing rules: a reader that shares no writing is refused.
+  HANDLE reader = Open(GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+  HANDLE appender = Open(FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE);
+  ASSERT_NE(appender, INVALID_HANDLE_VALUE);
+  CloseHandle(appender);
+  CloseHandle(reader);
+  reader = Open(GENERIC_READ, FILE_SHARE_READ);
+  EXPECT_EQ(Open(FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+  CloseHandle(reader);
+  // A new file is made by OPEN_ALWAYS.
+  path_ = folder_ + "/transcript.jsonl";
+  appender = Open(FILE_APPEND_DATA, FILE_SHARE_READ, OPEN_ALWAYS);
+  ASSERT_NE(appender, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+  EXPECT_TRUE(WriteFile(appender, "x", 1, &done, nullptr));
+  CloseHandle(appender);
+  EXPECT_EQ(Contents(), "x");
+}
+
+TEST(StandardHandles, ReadAndWriteThePipesOfTheProcess) {
+  int input[2], output[2];
+  ASSERT_EQ(pipe(input), 0);
+  ASSERT_EQ(pipe(output), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(input[0], 0);
+    dup2(output[1], 2);
+    close(input[1]);
+    close(output[0]);
+    HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+    HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+    if (in == INVALID_HANDLE_VALUE || !in || in != GetStdHandle(STD_INPUT_HANDLE)) _exit(10);
+    char buffer[64];
+    DWORD got = 0;
+    // A pipe gives what has arrived, without waiting for the whole buffer.
+    if (!ReadFile(in, buffer, sizeof buffer, &got, nullptr) || got != 6) _exit(11);
+    DWORD wrote = 0;
+    if (!WriteFile(err, buffer, got, &wrote, nullptr) || wrote != got) _exit(12);
+    if (!ReadFile(in, buffer, sizeof buffer, &got, nullptr) || got != 0) _exit(13);  // the end
+    _exit(0);
+  }
+  close(input[0]);
+  close(output[1]);
+  ASSERT_EQ(write(input[1], "hello\n", 6), 6);
+  char back[16] = "";
+  ASSERT_EQ(read(output[0], back, sizeof back), 6);
+  close(input[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(std::string(back, 6), "hello\n");
+  close(output[0]);
+  EXPECT_EQ(GetStdHandle(12345), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
 }  // namespace

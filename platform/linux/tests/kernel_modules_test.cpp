@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "framework.h"
 #include "win32.h"
@@ -82,6 +83,25 @@ TEST(Modules, TheExecutablesFolderIsSearchedAndTheCurrentDirectoryNever) {
     ASSERT_NE(module, nullptr) << c.name << ": " << GetLastError();
     EXPECT_EQ(CopyOf(module), c.copy) << c.name;
     FreeLibrary(module);
+  }
+}
+
+TEST(Modules, TheDllSearchSettingsAreAcceptedAndTheCurrentDirectoryStaysOutOfTheSearch) {
+  CurrentDirectory inside(ZRT_TEST_CURRENT_DIR);
+  EXPECT_TRUE(SetDllDirectoryA(""));
+  EXPECT_TRUE(SetDllDirectoryA(nullptr));
+  EXPECT_EQ(LoadLibraryA("FixtureCwdOnly.dll"), nullptr);
+  EXPECT_FALSE(SetDllDirectoryA(ZRT_TEST_CURRENT_DIR));  // adding a folder is not offered
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(LoadLibraryA("FixtureCwdOnly.dll"), nullptr);
+  EXPECT_TRUE(SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_APPLICATION_DIR |
+                                       LOAD_LIBRARY_SEARCH_SYSTEM32));
+  EXPECT_TRUE(SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS));
+  EXPECT_EQ(LoadLibraryA("FixtureCwdOnly.dll"), nullptr);
+  for (DWORD refused : {0x0u, 0x100u /* LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR */}) {
+    SetLastError(0);
+    EXPECT_FALSE(SetDefaultDllDirectories(refused));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
   }
 }
 
@@ -233,6 +253,41 @@ TEST(Resources, ResourceModulesAreListedInLoadOrder) {
     EXPECT_EQ(ZrtNextResourceModule(loaded[2]), nullptr) << order[0];
     for (HMODULE module : loaded) FreeLibrary(module);
     EXPECT_EQ(ZrtNextResourceModule(nullptr), nullptr);
+  }
+}
+
+// The snapshot's modules of the calling process that it has handles for, in snapshot order.
+std::vector<HMODULE> SnapshotHandles() {
+  std::vector<HMODULE> handles;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, GetCurrentProcessId());
+  MODULEENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Module32First(snapshot, &entry); more; more = Module32Next(snapshot, &entry)) {
+    if (entry.hModule) handles.push_back(entry.hModule);
+  }
+  CloseHandle(snapshot);
+  return handles;
+}
+
+TEST(ModuleSnapshot, GivesEachLoadedModuleItsHandleInLoadOrder) {
+  const char* orders[][2] = {
+      {"FixtureSearch.dll", "FixtureResources.dll"},
+      {"FixtureResources.dll", "FixtureSearch.dll"},
+  };
+  for (const auto& order : orders) {
+    HMODULE first = LoadLibraryA(order[0]);
+    HMODULE second = LoadLibraryA(order[1]);
+    ASSERT_TRUE(first && second) << order[0];
+    const std::vector<HMODULE> handles = SnapshotHandles();
+    ASSERT_FALSE(handles.empty());
+    EXPECT_EQ(handles.front(), GetModuleHandleA(nullptr)) << "the executable first";
+    EXPECT_EQ(handles, (std::vector<HMODULE>{GetModuleHandleA(nullptr), first, second}))
+        << order[0];
+    // Each handle is the one FindResourceA takes.
+    HMODULE resources = order[0][7] == 'R' ? first : second;
+    EXPECT_NE(FindResourceA(resources, MAKEINTRESOURCEA(7001), "TEXT"), nullptr);
+    FreeLibrary(second);
+    FreeLibrary(first);
   }
 }
 

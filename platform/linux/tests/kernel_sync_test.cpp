@@ -504,6 +504,33 @@ TEST_F(SyncTest, AThreadIsStillActiveUntilItEndsThenGivesItsWholeResult) {
   CloseHandle(gate.release);
 }
 
+DWORD WINAPI CountUp(LPVOID argument) {
+  auto* count = static_cast<std::atomic<int>*>(argument);
+  return static_cast<DWORD>(++*count) | 0xC0DE0000u;
+}
+
+TEST_F(SyncTest, CreateThreadRunsItsProcedureAndKeepsRunningWhenItsHandleCloses) {
+  std::atomic<int> count{0};
+  DWORD id = 0;
+  HANDLE thread = CreateThread(nullptr, 0, CountUp, &count, 0, &id);
+  ASSERT_NE(thread, nullptr);
+  EXPECT_NE(id, 0u);
+  EXPECT_EQ(WaitForSingleObject(thread, 60000), WAIT_OBJECT_0);
+  DWORD code = 0;
+  EXPECT_TRUE(GetExitCodeThread(thread, &code));
+  EXPECT_EQ(code, 0xC0DE0001u);
+  CloseHandle(thread);
+
+  // Closed at once, the thread still runs: the loop ends only when it has.
+  thread = CreateThread(nullptr, 0, CountUp, &count, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  CloseHandle(thread);
+  while (count.load() < 2) Sleep(1);
+
+  EXPECT_EQ(CreateThread(nullptr, 0, CountUp, &count, CREATE_SUSPENDED, nullptr), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
 struct SectionProbe {
   CRITICAL_SECTION* section;
   HANDLE entered;

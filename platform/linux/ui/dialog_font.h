@@ -11,10 +11,12 @@ namespace zrt::ui {
 // 8-point MS Shell Dlg of the launcher's templates. Deleted with the object.
 class DialogFont {
  public:
-  explicit DialogFont(int points = 8, const std::string& faceName = "MS Shell Dlg") {
+  explicit DialogFont(int points = 8, const std::string& faceName = "MS Shell Dlg",
+                      int weight = FW_NORMAL, bool italic = false) {
     LOGFONTA font{};
     font.lfHeight = -(points * 96 + 36) / 72;  // rounded to whole pixels
-    font.lfWeight = FW_NORMAL;
+    font.lfWeight = weight;
+    font.lfItalic = italic ? 1 : 0;
     font.lfCharSet = DEFAULT_CHARSET;
     faceName.copy(font.lfFaceName, LF_FACESIZE - 1);
     handle_ = CreateFontIndirectA(&font);

@@ -11,6 +11,16 @@
 namespace {
 
 CWinApp* theApp = nullptr;
+HHOOK applicationFilter = nullptr;
+
+// The application's PreTranslateMessage in every modal loop of the main thread (message boxes,
+// dialogs), which pass each message to the thread's WH_MSGFILTER hooks.
+LRESULT CALLBACK ApplicationFilter(int code, WPARAM wParam, LPARAM lParam) {
+  if (code >= 0 && theApp && theApp->PreTranslateMessage(reinterpret_cast<MSG*>(lParam))) {
+    return TRUE;
+  }
+  return CallNextHookEx(applicationFilter, code, wParam, lParam);
+}
 
 // The executable's file name without folder and extension ("ZRTLauncher").
 std::string ExecutableBaseName() {
@@ -29,7 +39,6 @@ std::string ExecutableBaseName() {
 
 namespace zrt::ui {
 
-BOOL FilterMessage(MSG* msg) { return theApp ? theApp->PreTranslateMessage(msg) : FALSE; }
 
 void RunModalLoop(const std::function<bool()>& ended) {
   MSG msg{};
@@ -42,7 +51,7 @@ void RunModalLoop(const std::function<bool()>& ended) {
       PostQuitMessage(static_cast<int>(msg.wParam));  // for the loop outside
       return;
     }
-    if (!FilterMessage(&msg)) {
+    if (!CallMsgFilterA(&msg, MSGF_DIALOGBOX)) {
       TranslateMessage(&msg);
       DispatchMessageA(&msg);
     }
@@ -105,13 +114,21 @@ CWinApp::CWinApp(LPCTSTR appName)
   const std::string exeName = ExecutableBaseName();
   m_pszExeName = strdup(exeName.c_str());
   m_pszAppName = strdup(appName ? appName : exeName.c_str());
-  if (!theApp) theApp = this;
+  if (!theApp) {
+    theApp = this;
+    applicationFilter =
+        SetWindowsHookExA(WH_MSGFILTER, ApplicationFilter, nullptr, GetCurrentThreadId());
+  }
 }
 
 CWinApp::~CWinApp() {
   std::free(const_cast<char*>(m_pszAppName));
   std::free(const_cast<char*>(m_pszExeName));
-  if (theApp == this) theApp = nullptr;
+  if (theApp == this) {
+    theApp = nullptr;
+    if (applicationFilter) UnhookWindowsHookEx(applicationFilter);
+    applicationFilter = nullptr;
+  }
 }
 
 BOOL CWinApp::InitInstance() { return TRUE; }

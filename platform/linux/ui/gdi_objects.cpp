@@ -263,3 +263,19 @@ HBRUSH GetSysColorBrush(int index) {
   if (!brush) brush = AddStock(std::make_unique<Brush>(GetSysColor(index), false));
   return static_cast<HBRUSH>(brush);
 }
+
+DWORD GetObjectType(HGDIOBJ object) {
+  if (const Object* record = Find(object)) {
+    switch (record->kind) {
+      case Kind::Brush: return OBJ_BRUSH;
+      case Kind::Pen: return OBJ_PEN;
+      case Kind::Font: return OBJ_FONT;
+      case Kind::Bitmap: return OBJ_BITMAP;
+    }
+  }
+  if (const DeviceContext* dc = FindDc(static_cast<HDC>(object))) {
+    return dc->type == DcType::Memory ? OBJ_MEMDC : OBJ_DC;
+  }
+  SetLastError(ERROR_INVALID_HANDLE);
+  return 0;
+}

@@ -260,8 +260,9 @@ bool IsInput(UINT message) {
 }
 
 // The box's modal loop: as every modal loop of the main thread, each message passes the
-// application's filter first; the box's keys then go through the dialog keyboard (Return,
-// Escape, Tab), and input meant for other windows is dropped while the box is up.
+// thread's WH_MSGFILTER hooks first (the framework's calls the application's filter); the
+// box's keys then go through the dialog keyboard (Return, Escape, Tab), and input meant for
+// other windows is dropped while the box is up.
 void RunBoxLoop(HWND box, const BoxState& state) {
   MSG msg{};
   while (!state.answer && IsWindow(box)) {
@@ -274,7 +275,7 @@ void RunBoxLoop(HWND box, const BoxState& state) {
       return;
     }
     if (IsInput(msg.message) && msg.hwnd && TopLevelOf(msg.hwnd) != box) continue;
-    if (FilterMessage(&msg) || IsDialogMessageA(box, &msg)) continue;
+    if (CallMsgFilterA(&msg, MSGF_DIALOGBOX) || IsDialogMessageA(box, &msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }

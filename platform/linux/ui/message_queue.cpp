@@ -9,6 +9,7 @@
 #include <map>
 #include <time.h>
 
+#include "../kernel/futex.h"
 #include "ui_core.h"
 
 namespace zrt::ui {
@@ -96,6 +97,7 @@ void MessageQueue::Post(const MSG& msg) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     posted_.push_back(Posted{msg, false, {}});
+    ++posts_;
   }
   Wake();
 }
@@ -104,6 +106,7 @@ void MessageQueue::PostNext(const MSG& msg) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     posted_.push_front(Posted{msg, false, {}});
+    ++posts_;
   }
   Wake();
 }
@@ -112,6 +115,7 @@ void MessageQueue::PostKey(const MSG& msg, KeyModifiers modifiers) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     posted_.push_back(Posted{msg, true, modifiers});
+    ++posts_;
   }
   Wake();
 }
@@ -139,7 +143,18 @@ void MessageQueue::Wake() {
     woken_ = true;
   }
   changed_.notify_all();
+  BumpAndWake(&changes_);
   if (isMainThread_ && DisplayActive()) DisplayWake();
+}
+
+bool MessageQueue::HasNewInput() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return posts_ != postsSeen_ || quitPosted_ || !calls_.empty() || NextDueLocked() <= Clock::now();
+}
+
+Clock::time_point MessageQueue::NextDue() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return NextDueLocked();
 }
 
 bool MessageQueue::RunCalls() {
@@ -204,6 +219,10 @@ bool MessageQueue::TakeTimer(MSG* msg, HWND window, UINT filterMin, UINT filterM
 
 bool MessageQueue::Retrieve(MSG* msg, HWND window, UINT filterMin, UINT filterMax, bool remove) {
   if (isMainThread_ && DisplayActive()) DisplayPoll();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    postsSeen_ = posts_;  // what waits now is no longer new input
+  }
   RunCalls();
   return TakePosted(msg, window, filterMin, filterMax, remove) ||
          TakeTimer(msg, window, filterMin, filterMax, remove);

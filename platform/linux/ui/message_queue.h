@@ -2,7 +2,9 @@
 // timers. Internal to platform_ui's core.
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -49,6 +51,14 @@ class MessageQueue {
   // Wake is called.
   void Wait();
 
+  // For MsgWaitForMultipleObjects: whether there is input that is new since the thread last
+  // looked at its queue (a message posted after the last retrieval, a waiting call, WM_QUIT or
+  // a due timer), when the next timer falls due, and a counter that every post and wake
+  // increases, for sleeping on it beside kernel objects.
+  bool HasNewInput();
+  Clock::time_point NextDue();
+  std::atomic<uint32_t>* ChangeCounter() { return &changes_; }
+
   UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc);
   bool KillTimer(HWND window, UINT_PTR id);
   // At window destruction: the window's timers and waiting messages go with it.
@@ -84,6 +94,9 @@ class MessageQueue {
   bool quitPosted_ = false;
   int quitCode_ = 0;
   bool woken_ = false;
+  std::atomic<uint32_t> changes_{0};
+  unsigned long long posts_ = 0;      // messages ever posted
+  unsigned long long postsSeen_ = 0;  // posts_ at the last retrieval
 };
 
 MessageQueue& CurrentQueue();       // the calling thread's queue, made on first use

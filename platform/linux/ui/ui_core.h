@@ -87,6 +87,7 @@ struct WindowRecord {
   DWORD exStyle = 0;
   RECT rect{};          // window rectangle: parent's client coordinates, screen for top-level
   HWND parent = nullptr;  // null for top-level windows (their parent is the desktop)
+  HWND owner = nullptr;   // a top-level window's owner: the top-level window of its hwndParent
   int id = 0;           // child id (GWL_ID)
   WNDPROC proc = nullptr;
   LONG userData = 0;
@@ -95,6 +96,7 @@ struct WindowRecord {
   std::vector<HWND> children;     // in creation order
   NativeSurface* surface = nullptr;  // owned by the record (Display back end, top-level)
   void* extra = nullptr;          // free for the window class's code (dialogs, controls)
+  std::vector<unsigned char> extraBytes;  // the class's cbWndExtra: GetWindowLongA's indexes >= 0
   bool destroying = false;        // DestroyWindow is under way
 };
 
@@ -112,9 +114,9 @@ void InvalidateWindow(HWND window, const RECT* clientRect);
 // Modal loops and the main thread.
 
 // Runs a modal loop on the main thread until ended() is true: each message is offered to the
-// application's PreTranslateMessage, then translated and dispatched, exactly as in the run
-// loop; the loop blocks while nothing happens. A WM_QUIT ends the loop and is posted again so
-// that the loop outside sees it too. Whatever makes ended() true from another thread must call
+// thread's WH_MSGFILTER hooks (MSGF_DIALOGBOX; the framework's calls the application's
+// PreTranslateMessage), then translated and dispatched, exactly as in the run loop; the loop blocks while nothing
+// happens. A WM_QUIT ends the loop and is posted again so that the loop outside sees it too. Whatever makes ended() true from another thread must call
 // WakeMainThread afterwards; FLTK callbacks on the main thread need not.
 void RunModalLoop(const std::function<bool()>& ended);
 void WakeMainThread();
@@ -123,9 +125,6 @@ void WakeMainThread();
 // message retrieval (its run loop or any modal loop) while the caller waits.
 void RunOnMainThread(const std::function<void()>& work);
 
-// The application's filter, as every loop of the main thread applies it: TRUE when
-// PreTranslateMessage took the message. Without an application object: FALSE.
-BOOL FilterMessage(MSG* msg);
 
 // ---------------------------------------------------------------------------------------------
 // Unattended mode. ZRT_UI_SCRIPT=<file> or - (standard input); ZRT_UI_TRANSCRIPT=<file>.
@@ -167,6 +166,11 @@ class TranscriptEvent {
 };
 
 std::string JsonQuoted(const std::string& text);  // "..." with the escapes above
-std::string Utf8FromAnsi(const std::string& text);  // Windows-1252 to UTF-8, for FLTK
+// The launcher's 8-bit text is Windows-1252: a byte's code point (the five bytes the code page
+// leaves undefined map to themselves, as the system's conversion does), a code point's byte
+// ('?' when the code page has none), and a text in UTF-8, for FLTK.
+unsigned CodePointOfAnsi(unsigned char byte);
+char AnsiOfCodePoint(unsigned code);
+std::string Utf8FromAnsi(const std::string& text);
 
 }  // namespace zrt::ui

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "controls.h"
+#include "hooks.h"
 #include "message_queue.h"
 #include "window_core.h"
 
@@ -50,6 +51,7 @@ std::atomic<bool> shiftDown{false};
 std::atomic<bool> controlDown{false};
 HWND focusWindow = nullptr;
 HWND captureWindow = nullptr;  // main thread only
+bool leftButtonDown = false;   // main thread only: as the last mouse event left it
 HWND activeWindow = nullptr;
 HWND foregroundWindow = nullptr;
 std::mutex focusMutex;
@@ -227,7 +229,10 @@ void DeliverMouse(HWND topLevel, UINT message, int x, int y) {
   if (message == WM_MOUSEMOVE) {
     SendMessageA(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(1, message));
   }
-  PostMessageA(target, message, 0, where);
+  // wParam holds the buttons down after the event, as on Windows.
+  if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) leftButtonDown = true;
+  if (message == WM_LBUTTONUP) leftButtonDown = false;
+  PostMessageA(target, message, leftButtonDown ? MK_LBUTTON : 0, where);
 }
 
 void DeliverKey(HWND topLevel, UINT message, WPARAM virtualKey, char character, bool shift,
@@ -313,10 +318,12 @@ HWND EnterRecord(const WNDCLASSA& windowClass, const CREATESTRUCTA& cs) {
   record->exStyle = cs.dwExStyle;
   record->rect = RECT{cs.x, cs.y, cs.x + std::max(0, cs.cx), cs.y + std::max(0, cs.cy)};
   record->parent = child ? cs.hwndParent : nullptr;
+  record->owner = child ? nullptr : TopLevelOf(cs.hwndParent);
   record->id = child ? static_cast<int>(reinterpret_cast<UINT_PTR>(cs.hMenu)) : 0;
   record->proc = windowClass.lpfnWndProc;
   record->cursor = windowClass.hCursor;
   record->background = windowClass.hbrBackground;
+  record->extraBytes.assign(static_cast<size_t>(std::max(0, windowClass.cbWndExtra)), 0);
   WindowRecord* made = record.get();
   {
     std::lock_guard<std::mutex> lock(recordsMutex);
@@ -347,17 +354,15 @@ bool SendCreationMessages(HWND handle, CREATESTRUCTA& cs) {
 
 // --- creation and destruction ----------------------------------------------------------------
 
-HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
-                     int y, int width, int height, HWND parent, HMENU menuOrId,
-                     HINSTANCE instance, LPVOID param) {
-  if (!zrt::ui::IsMainThread()) {
-    HWND created = nullptr;
-    zrt::ui::RunOnMainThread([&] {
-      created = CreateWindowExA(exStyle, className, windowName, style, x, y, width, height,
-                                parent, menuOrId, instance, param);
-    });
-    return created;
-  }
+namespace zrt::ui {
+namespace {
+
+void RemoveRecord(WindowRecord* record);
+
+// CreateWindowExA on the main thread for the thread `creator`, whose WH_CBT hooks see it.
+HWND CreateWindowFor(DWORD creator, DWORD exStyle, LPCSTR className, LPCSTR windowName,
+                     DWORD style, int x, int y, int width, int height, HWND parent,
+                     HMENU menuOrId, HINSTANCE instance, LPVOID param) {
   WNDCLASSA windowClass{};
   if (!GetClassInfoA(instance, className, &windowClass)) return nullptr;
   // A child of the desktop is a top-level window that keeps WS_CHILD, as on Windows.
@@ -374,13 +379,34 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   CREATESTRUCTA create{param,  instance, menuOrId, parent,
                        height, width,    y,        x,
                        static_cast<LONG>(style), windowName, className, exStyle};
-  HWND handle = zrt::ui::EnterRecord(windowClass, create);
-  if (!zrt::ui::SendCreationMessages(handle, create)) {
+  HWND handle = EnterRecord(windowClass, create);
+  CBT_CREATEWNDA creation{&create, nullptr};
+  if (CallHooks(WH_CBT, creator, HCBT_CREATEWND, reinterpret_cast<WPARAM>(handle),
+                reinterpret_cast<LPARAM>(&creation))) {
+    if (WindowRecord* refused = FindWindowRecord(handle)) RemoveRecord(refused);
+    return nullptr;
+  }
+  if (!SendCreationMessages(handle, create)) {
     if (FindWindowRecord(handle)) DestroyWindow(handle);
     return nullptr;
   }
   if (style & WS_VISIBLE) ShowWindow(handle, SW_SHOW);
   return handle;
+}
+
+}  // namespace
+}  // namespace zrt::ui
+
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
+                     int y, int width, int height, HWND parent, HMENU menuOrId,
+                     HINSTANCE instance, LPVOID param) {
+  const DWORD creator = GetCurrentThreadId();
+  HWND created = nullptr;
+  zrt::ui::RunOnMainThread([&] {
+    created = zrt::ui::CreateWindowFor(creator, exStyle, className, windowName, style, x, y,
+                                       width, height, parent, menuOrId, instance, param);
+  });
+  return created;
 }
 
 namespace zrt::ui {
@@ -578,11 +604,33 @@ BOOL ShowWindow(HWND window, int command) {
   return wasVisible;
 }
 
+namespace {
+
+// The window's extra bytes at index (cbWndExtra of its class) as a LONG, or null when the
+// LONG does not lie inside them.
+unsigned char* ExtraLongAt(WindowRecord* record, int index) {
+  const size_t size = record->extraBytes.size();
+  if (index < 0 || size < sizeof(LONG) || static_cast<size_t>(index) > size - sizeof(LONG)) {
+    SetLastError(ERROR_INVALID_INDEX);
+    return nullptr;
+  }
+  return record->extraBytes.data() + index;
+}
+
+}  // namespace
+
 LONG GetWindowLongA(HWND window, int index) {
   WindowRecord* record = FindWindowRecord(window);
   if (!record) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
+  }
+  if (index >= 0) {
+    LONG value = 0;
+    if (const unsigned char* extra = ExtraLongAt(record, index)) {
+      std::memcpy(&value, extra, sizeof value);
+    }
+    return value;
   }
   switch (index) {
     case GWL_STYLE: return static_cast<LONG>(record->style);
@@ -599,6 +647,14 @@ LONG SetWindowLongA(HWND window, int index, LONG value) {
   if (!record) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
+  }
+  if (index >= 0) {
+    unsigned char* extra = ExtraLongAt(record, index);
+    if (!extra) return 0;
+    LONG previous = 0;
+    std::memcpy(&previous, extra, sizeof previous);
+    std::memcpy(extra, &value, sizeof value);
+    return previous;
   }
   const LONG previous = GetWindowLongA(window, index);
   switch (index) {
@@ -629,6 +685,56 @@ BOOL SetWindowTextA(HWND window, LPCSTR text) {
 HWND GetParent(HWND window) {
   WindowRecord* record = FindWindowRecord(window);
   return record ? record->parent : nullptr;
+}
+
+int GetClassNameA(HWND window, LPSTR name, int size) {
+  WindowRecord* record = FindWindowRecord(window);
+  if (!record) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  if (!name || size <= 0) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  const size_t length = std::min(record->className.size(), static_cast<size_t>(size) - 1);
+  std::memcpy(name, record->className.data(), length);
+  name[length] = '\0';
+  return static_cast<int>(length);
+}
+
+namespace {
+
+// The window's siblings in creation order: its parent's children, or every top-level window.
+std::vector<HWND> SiblingsOf(WindowRecord* record) {
+  if (WindowRecord* parent = FindWindowRecord(record->parent)) return parent->children;
+  std::vector<HWND> topLevel;
+  std::lock_guard<std::mutex> lock(zrt::ui::recordsMutex);
+  for (const auto& entry : zrt::ui::Records()) {  // handles grow with creation
+    if (!entry.second->parent) topLevel.push_back(entry.first);
+  }
+  return topLevel;
+}
+
+}  // namespace
+
+HWND GetWindow(HWND window, UINT command) {
+  WindowRecord* record = FindWindowRecord(window);
+  if (!record) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  if (command == GW_CHILD) return record->children.empty() ? nullptr : record->children.front();
+  if (command == GW_OWNER) return FindWindowRecord(record->owner) ? record->owner : nullptr;
+  const std::vector<HWND> siblings = SiblingsOf(record);
+  const auto at = std::find(siblings.begin(), siblings.end(), window);
+  switch (command) {
+    case GW_HWNDFIRST: return siblings.front();
+    case GW_HWNDLAST: return siblings.back();
+    case GW_HWNDNEXT: return at + 1 < siblings.end() ? *(at + 1) : nullptr;
+    case GW_HWNDPREV: return at > siblings.begin() ? *(at - 1) : nullptr;
+    default: SetLastError(ERROR_INVALID_PARAMETER); return nullptr;
+  }
 }
 
 HWND GetDlgItem(HWND dialog, int id) {
