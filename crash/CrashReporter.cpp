@@ -1,11 +1,16 @@
 #include "CrashReporter.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 
 #include "ReportFormat.h"
 #include "imagehlp.h"
 
 namespace {
+
+// The image-help library's walk, by the type of its declaration.
+using StackWalkRoutine = decltype(&StackWalk);
 
 // The reporter's process-wide state, in static storage. Every member has a constant
 // initialiser, so the state is set before any constructor runs: the reporter's own object is
@@ -19,7 +24,7 @@ struct ReporterState {
   LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
   HANDLE reportFile = nullptr;
   HMODULE imageHelp = nullptr;
-  PSTACK_WALK_ROUTINE stackWalk = nullptr;
+  StackWalkRoutine stackWalk = nullptr;
   PFUNCTION_TABLE_ACCESS_ROUTINE functionTableAccess = nullptr;
   PGET_MODULE_BASE_ROUTINE getModuleBase = nullptr;
   CRITICAL_SECTION reportLock = {};
@@ -32,6 +37,11 @@ struct ReporterState {
   int moduleCount = 0;
 };
 ReporterState reporter;
+
+// The stack the report of a stack overflow is written on: the faulting thread's own is all but
+// used up, and the system leaves a filter only the few KiB below the guard page, less than its
+// calls that write the report need. (Zero-initialised static storage: no room in the file.)
+alignas(16) BYTE reportStack[CrashReporter::kReportStackSize];
 
 // The farthest a frame pointer lies above the stack pointer of its frame, and how far above the
 // stack pointer the manual walk looks for a frame record.
@@ -98,23 +108,31 @@ bool InModule(DWORD address) {
   return false;
 }
 
-struct MemoryRead {
-  DWORD address;
-  BYTE* bytes;
-  DWORD size;
-};
-
-// Not "CopyMemory": the system's headers on Windows define that name as a macro.
-void CopyGuardedBytes(void* read) {
-  const MemoryRead& r = *static_cast<const MemoryRead*>(read);
-  memcpy(r.bytes, reinterpret_cast<const void*>(static_cast<uintptr_t>(r.address)), r.size);
+// Calls procedure(argument) with the stack pointer at the top of the report's own stack, and
+// comes back to the caller's stack. (cdecl: the argument on the stack, esi kept by the callee.)
+void CallOnReportStack(void (*procedure)(void*), void* argument) {
+  BYTE* top = reportStack + sizeof reportStack;
+  asm volatile(
+      "movl %%esp, %%esi\n\t"
+      "movl %%edi, %%esp\n\t"
+      "subl $12, %%esp\n\t"  // the argument at a 16-byte boundary at the call (i386 ABI)
+      "pushl %%ebx\n\t"
+      "call *%%eax\n\t"
+      "movl %%esi, %%esp"
+      : "+a"(procedure)
+      : "D"(top), "b"(argument)
+      : "esi", "ecx", "edx", "memory", "cc");
 }
 
 // Reads memory that may not be mapped (the stack search probes words it knows nothing about):
-// false instead of a fault that would end the report.
+// the system copies it and answers false where a page cannot be read, instead of a fault that
+// would end the report.
 bool ReadMemory(DWORD address, void* bytes, DWORD size) {
-  MemoryRead read = {address, static_cast<BYTE*>(bytes), size};
-  return ZrtTryExcept(CopyGuardedBytes, &read, nullptr) != FALSE;
+  SIZE_T copied = 0;
+  return ReadProcessMemory(GetCurrentProcess(),
+                           reinterpret_cast<LPCVOID>(static_cast<uintptr_t>(address)), bytes,
+                           size, &copied) &&
+         copied == size;
 }
 
 // A return address: inside a module, just after a direct or an indirect call.
@@ -149,6 +167,17 @@ bool ResolveReportPath() {
   return true;
 }
 
+// A C++ exception that no handler takes (or any other call of std::terminate) is handed to the
+// filter on the thread that threw it, as the noncontinuable exception of code 0xE06D7363 that
+// a C++ exception left uncaught is to the system; the throw site's frames are still on the
+// stack, so the report walks from there.
+constexpr DWORD kUncaughtCxxException = 0xE06D7363;
+
+[[noreturn]] void RaiseUncaughtCxxException() {
+  RaiseException(kUncaughtCxxException, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+  std::abort();  // not reached: a noncontinuable exception never comes back
+}
+
 // An entry point of the image-help library as its own type (void (*)() converts to any).
 template <class Routine>
 Routine LookUp(HMODULE library, const char* name) {
@@ -165,10 +194,11 @@ CrashReporter::CrashReporter(const char* title, const char* fileName) {
   // in the folder the player started from is not the launcher's.
   if (ResolveReportPath()) DeleteFileA(reporter.reportPath);
   reporter.previousFilter = SetUnhandledExceptionFilter(CrashFilter);
+  std::set_terminate(RaiseUncaughtCxxException);
   InitializeCriticalSection(&reporter.reportLock);
   reporter.imageHelp = LoadLibraryA("IMAGEHLP.DLL");
   if (!reporter.imageHelp) return;
-  reporter.stackWalk = LookUp<PSTACK_WALK_ROUTINE>(reporter.imageHelp, "StackWalk");
+  reporter.stackWalk = LookUp<StackWalkRoutine>(reporter.imageHelp, "StackWalk");
   reporter.functionTableAccess =
       LookUp<PFUNCTION_TABLE_ACCESS_ROUTINE>(reporter.imageHelp, "SymFunctionTableAccess");
   reporter.getModuleBase =
@@ -179,8 +209,17 @@ LONG WINAPI CrashReporter::CrashFilter(EXCEPTION_POINTERS* pointers) {
   // Never released: the thread that holds it ends the process, so a second crashing thread
   // waits here for good and writes nothing.
   EnterCriticalSection(&reporter.reportLock);
-  // A fault while writing ends the report where it stands.
-  ZrtTryExcept(&CrashReporter::WriteReport, pointers, nullptr);
+  // Nothing in the report reads memory that may be unmapped other than through
+  // ReadProcessMemory and the image-help library, which fail instead of faulting. A fault
+  // while writing all the same ends the process by the system with that fault's code; the
+  // lines written up to there stay in the file, each written on its own.
+  // After a stack overflow the report is written on a stack of its own. Only then: the system
+  // accepts its exception-handler records only on the thread's own stack, and its calls may
+  // catch exceptions of their own inside.
+  if (pointers->ExceptionRecord->ExceptionCode == EXCEPTION_STACK_OVERFLOW)
+    CallOnReportStack(&CrashReporter::WriteReport, pointers);
+  else
+    WriteReport(pointers);
   TerminateAfterCrash(pointers->ExceptionRecord->ExceptionCode);
   return EXCEPTION_EXECUTE_HANDLER;
 }

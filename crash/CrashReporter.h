@@ -18,6 +18,8 @@ class CrashReporter {
   static constexpr DWORD kLongPathSize = 32768;
   // Modules whose address ranges the manual walk knows (a snapshot holds no more).
   static constexpr int kMaxModules = 256;
+  // The stack a stack overflow's report is written on: room for the system's calls.
+  static constexpr DWORD kReportStackSize = 256 * 1024;
 
   // Installs the reporter: deletes an old report of that name, registers CrashFilter and
   // loads "IMAGEHLP.DLL" when present. Longer texts are cut to fit their buffers. The file

@@ -41,6 +41,13 @@ CRASH_SITE void DivideByZero() {
   (void)value;
 }
 
+// A fault inside a library's code, which keeps no frame pointer of its own: the C library's.
+CRASH_SITE void FaultInLibrary() {
+  KEEP_FRAME();
+  size_t (*volatile length)(const char*) = strlen;
+  length(reinterpret_cast<const char*>(nowhere) + 0x10);
+}
+
 CRASH_SITE void RaiseOwnException() { RaiseException(0xE0C0FFEE, 0, 0, nullptr); }
 
 CRASH_SITE int Recurse(int depth) {
@@ -102,6 +109,7 @@ const Scenario scenarios[] = {
     {"read", ReadAtSixteen},
     {"illegal", IllegalInstruction},
     {"divide", DivideByZero},
+    {"library", FaultInLibrary},
     {"raise", RaiseOwnException},
     {"overflow", OverflowTheStack},
     {"thread", [] { CrashOnThreads(1); }},

@@ -13,13 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "report_layout.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr DWORD kChildTimeout = 120000;
 const char kReportName[] = "ChildCrash.log";
-const std::string kAsterisks(48, '*');
+using namespace report_layout;
 
 std::string WindowsPath(const fs::path& path) {
   std::string text = path.string();
@@ -119,16 +121,13 @@ void CheckHeader(const std::vector<std::string>& lines, const fs::path& program)
   EXPECT_EQ(lines[0], kAsterisks);
   EXPECT_EQ(lines[1], "**");
   EXPECT_EQ(lines[2], "**  Crash Report for: Crash Child ");
-  EXPECT_TRUE(std::regex_match(lines[3], std::regex(R"(\*\*  Date:             \d\d/\d\d/\d{4} \d\d:\d\d:\d\d)")))
+  EXPECT_TRUE(std::regex_match(lines[3], std::regex(kDate)))
       << lines[3];
   EXPECT_EQ(lines[4], "**  Executable Size:  " + WithCommas(fs::file_size(program)));
-  EXPECT_TRUE(std::regex_match(lines[5], std::regex(R"(\*\*  Executable Time:  \w{3} \w{3} [ \d]\d \d\d:\d\d:\d\d \d{4}\n\*\*)")))
+  EXPECT_TRUE(std::regex_match(lines[5], std::regex(kExecutableTime)))
       << lines[5];
   EXPECT_EQ(lines[6], kAsterisks);
 }
-
-const char* const kWalkManual = "-- STACK WALK MANUAL--";
-const char* const kWalkImageHelp = "-- STACK WALK 32--";
 
 // Checks every section's shape and gathers the figures the cases compare.
 ParsedReport ParseReport(const std::string& report, const fs::path& program, const char* walk) {
@@ -137,32 +136,30 @@ ParsedReport ParseReport(const std::string& report, const fs::path& program, con
   CheckHeader(lines, program);
   if (lines.size() < 7) return parsed;
   parsed.sections = ParseSections(lines, 7);
-  const std::vector<std::string> order = {"-- DESCRIPTION --", "-- EXCEPTION --",
-                                          "-- MEMORY STATUS --", "-- MODULES LIST --", walk};
+  const std::vector<std::string> order = {kDescriptionHeading, kExceptionHeading, kMemoryHeading,
+                                          kModulesHeading, walk};
   EXPECT_EQ(parsed.sections.order, order);
   auto& s = parsed.sections.lines;
 
   std::smatch m;
-  const auto& description = s["-- DESCRIPTION --"];
+  const auto& description = s[kDescriptionHeading];
   EXPECT_EQ(description.size(), 2u);
   if (description.size() == 2 &&
-      std::regex_match(description[1], m, std::regex(R"(Error occured in thread: 0x([0-9A-F]{8}) \((\d+)\))"))) {
+      std::regex_match(description[1], m, std::regex(kThread))) {
     parsed.threadId = Hex(m[1]);
     EXPECT_EQ(std::to_string(parsed.threadId), m[2].str());
   } else {
     ADD_FAILURE() << "thread line";
   }
 
-  const auto& exception = s["-- EXCEPTION --"];
+  const auto& exception = s[kExceptionHeading];
   EXPECT_EQ(exception.size(), 3u);
   if (exception.size() == 3) {
     std::smatch at, control;
-    EXPECT_TRUE(std::regex_match(exception[0], at, std::regex(R"(Exception at:         0x([0-9A-F]{8}))")));
-    EXPECT_TRUE(std::regex_match(exception[1], std::regex(
-        R"(Integer Registers:    EDI=[0-9A-F]{8}    ESI=[0-9A-F]{8}    EAX=[0-9A-F]{8}    EBX   =[0-9A-F]{8}    ECX  =[0-9A-F]{8}   EDX  =[0-9A-F]{8})")))
+    EXPECT_TRUE(std::regex_match(exception[0], at, std::regex(kExceptionAt)));
+    EXPECT_TRUE(std::regex_match(exception[1], std::regex(kIntegerRegisters)))
         << exception[1];
-    if (std::regex_match(exception[2], control, std::regex(
-        R"(Control Registers:    EBP=([0-9A-F]{8})    EIP=([0-9A-F]{8})    ESP=([0-9A-F]{8})    EFlags=[0-9A-F]{8}    SegCS=[0-9A-F]{8}   SegSS=[0-9A-F]{8})"))) {
+    if (std::regex_match(exception[2], control, std::regex(kControlRegisters))) {
       parsed.ebp = Hex(control[1]);
       parsed.eip = Hex(control[2]);
       parsed.esp = Hex(control[3]);
@@ -174,26 +171,21 @@ ParsedReport ParseReport(const std::string& report, const fs::path& program, con
     }
   }
 
-  const auto& memory = s["-- MEMORY STATUS --"];
+  const auto& memory = s[kMemoryHeading];
   EXPECT_EQ(memory.size(), 2u);
   if (memory.size() == 2) {
     std::smatch load;
-    const std::string number = "( {0,14}[0-9][0-9,]*)";
-    EXPECT_TRUE(std::regex_match(memory[0], load, std::regex("Load          = " + number +
-        "  Total Physical    = " + number + "  Available Physical = " + number)))
-        << memory[0];
-    EXPECT_TRUE(std::regex_match(memory[1], std::regex("Total Virtual = " + number +
-        "  Available Virtual = " + number)))
-        << memory[1];
+    EXPECT_TRUE(std::regex_match(memory[0], load, std::regex(kMemoryLoad))) << memory[0];
+    EXPECT_TRUE(std::regex_match(memory[1], std::regex(kMemoryVirtual))) << memory[1];
     if (load.size() == 4) {
       EXPECT_EQ(load[1].length(), 15) << "right-aligned in 15 columns";
       EXPECT_LE(std::stoi(load[1]), 100);
     }
   }
 
-  for (const std::string& line : s["-- MODULES LIST --"]) {
+  for (const std::string& line : s[kModulesHeading]) {
     std::smatch module;
-    if (!std::regex_match(line, module, std::regex(R"(Module: (.{48,})  Size: ( *[0-9][0-9,]*)   Base Adress: 0x([0-9A-F]{8}))"))) {
+    if (!std::regex_match(line, module, std::regex(kModule))) {
       ADD_FAILURE() << line;
       continue;
     }
@@ -220,7 +212,7 @@ std::vector<DWORD> ManualWalk(const ParsedReport& parsed) {
   if (it == parsed.sections.lines.end()) return addresses;
   for (const std::string& line : it->second) {
     std::smatch m;
-    if (std::regex_match(line, m, std::regex(R"(Address: 0x([0-9A-F]{8}))")))
+    if (std::regex_match(line, m, std::regex(kManualFrame)))
       addresses.push_back(Hex(m[1]));
     else
       ADD_FAILURE() << line;
@@ -267,7 +259,7 @@ struct CrashCase {
   DWORD code;
   const char* description;
   // A fault in the child's own code has its caller there; std::terminate runs in the C++
-  // library, whose frames come first.
+  // library, whose frames come first, and a fault in the C library has its frames first too.
   bool innermostCallerInChild;
 };
 
@@ -278,6 +270,7 @@ const CrashCase kCrashCases[] = {
     {"read", 0xC0000005, "Access Violation: Attempt to read data at 0x00000010", true},
     {"illegal", 0xC000001D, "Illegal instruction", true},
     {"divide", 0xC0000094, "Integer Division by zero", true},
+    {"library", 0xC0000005, "Access Violation: Attempt to read data at 0x00000010", false},
     {"raise", 0xE0C0FFEE, "Exception error 0xE0C0FFEE", true},
     {"overflow", 0xC00000FD, "Stack overflow", true},
     {"thread", 0xC0000005, "Access Violation: Attempt to write data at 0x00000000", true},
@@ -296,7 +289,7 @@ TEST_F(CrashReportTest, EveryCrashLeavesAWellFormedReportAndItsCodeAsExitCode) {
     EXPECT_EQ(result.exitCode, c.code);
     ASSERT_TRUE(result.reportExists);
     const ParsedReport parsed = ParseReport(result.report, program, kWalkManual);
-    const auto& description = parsed.sections.lines.at("-- DESCRIPTION --");
+    const auto& description = parsed.sections.lines.at(kDescriptionHeading);
     if (!description.empty()) {
       EXPECT_EQ(description[0], c.description);
     }
@@ -338,8 +331,7 @@ TEST_F(CrashReportTest, ImageHelpWalksTheFramesWhenTheLibraryIsBesideTheProgram)
   std::vector<std::vector<DWORD>> values;
   for (const std::string& line : frames) {
     std::smatch m;
-    ASSERT_TRUE(std::regex_match(line, m, std::regex(
-        R"(Address: 0x([0-9A-F]{8})   Return : 0x([0-9A-F]{8})   Frame : 0x([0-9A-F]{8})   Stack : 0x([0-9A-F]{8}))")))
+    ASSERT_TRUE(std::regex_match(line, m, std::regex(kImageHelpFrame)))
         << line;
     values.push_back({Hex(m[1]), Hex(m[2]), Hex(m[3]), Hex(m[4])});
   }
