@@ -1,5 +1,6 @@
 #include "InstallFolder.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -23,9 +25,70 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// What the build stages into the install folder.
+// What the Linux build stages into the install folder.
 const char* const kInstalledFiles[] = {"ZRTLauncher", "ZRT.exe", "ZRTLauncherRes.dll",
                                        "HwSurvey.dll", "IMAGEHLP.DLL"};
+
+// The Windows build's folder (ZRT_E2E_WINE_BUILD) when the tests run under Wine.
+std::string WineBuild() {
+  const char* build = std::getenv("ZRT_E2E_WINE_BUILD");
+  if (build == nullptr || *build == '\0')
+    throw std::runtime_error("ZRT_E2E_WINE_BUILD is not set");
+  return build;
+}
+
+std::string StagedFolder() { return UnderWine() ? WineBuild() + "/dist" : ZRT_DIST_DIR; }
+
+// The staged files that make the installation: on Windows its programs and libraries, the
+// C++ run-time's among them (a run of the launcher leaves its own files beside them).
+std::vector<std::string> InstalledFiles() {
+  if (!UnderWine())
+    return std::vector<std::string>(std::begin(kInstalledFiles), std::end(kInstalledFiles));
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(StagedFolder())) {
+    const std::string extension = entry.path().extension().string();
+    if (entry.is_regular_file() && (extension == ".exe" || extension == ".dll"))
+      names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+// Starts the program with these arguments in the folder and the environment; the caller
+// reaps it.
+pid_t SpawnProcess(const std::vector<std::string>& arguments, const std::string& folder,
+                   const std::vector<std::string>& environment) {
+  std::vector<std::string> strings = environment;
+  std::vector<char*> envp, argv;
+  for (std::string& entry : strings) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> args = arguments;
+  for (std::string& argument : args) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(127);
+    execvpe(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  if (pid < 0) throw std::runtime_error("fork failed");
+  return pid;
+}
+
+// The processes whose program is the file at path: under Wine a program's process is a
+// process of this machine whose first argument is the program's path, in the form it was
+// started by: a Linux path from here, a Windows one from another Windows program.
+std::vector<pid_t> ProcessesRunning(const std::string& path) {
+  const std::string windowsPath = ProgramPath(path);
+  std::vector<pid_t> found;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const pid_t pid = static_cast<pid_t>(std::atoi(entry.path().filename().c_str()));
+    if (pid <= 0) continue;
+    std::string program = FileBytes(entry.path().string() + "/cmdline");
+    program = program.substr(0, program.find('\0'));
+    if (program == path || program == windowsPath) found.push_back(pid);
+  }
+  return found;
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -42,10 +105,12 @@ std::string MakeTemporaryFolder(const char* prefix) {
 }
 
 // Variables of the caller's own UI and game set-up must not leak into the run under test.
+// Wine needs the display it was set up with; the programs' UI is unattended all the same.
 bool IsOverridden(const char* entry) {
   static const char* const names[] = {"ZRT_", "DISPLAY=", "HWSURVEY_RESULTS="};
   for (const char* name : names)
-    if (std::strncmp(entry, name, std::strlen(name)) == 0) return true;
+    if (std::strncmp(entry, name, std::strlen(name)) == 0)
+      return !(UnderWine() && std::strcmp(name, "DISPLAY=") == 0);
   return false;
 }
 
@@ -57,12 +122,31 @@ std::string Trim(const std::string& text) {
 
 }  // namespace
 
+bool UnderWine() {
+  static const bool wine = [] {
+    const char* platform = std::getenv("ZRT_E2E_PLATFORM");
+    return platform != nullptr && std::strcmp(platform, "wine") == 0;
+  }();
+  return wine;
+}
+
+std::string StagedFile(const std::string& name) { return StagedFolder() + "/" + name; }
+
+std::string LauncherName() { return UnderWine() ? "ZRTLauncher.exe" : "ZRTLauncher"; }
+
+std::string ProgramPath(const std::string& path) {
+  if (!UnderWine()) return path;
+  std::string windows = "Z:" + fs::absolute(path).lexically_normal().string();
+  std::replace(windows.begin(), windows.end(), '/', '\\');
+  return windows;
+}
+
 InstallFolder::InstallFolder() {
   path_ = MakeTemporaryFolder("zrt-e2e");
   // The installed files only: a run of scripts/run leaves "Hardware.ini" and the logs in the
   // staged folder, and every test starts from a fresh installation.
-  for (const char* name : kInstalledFiles)
-    fs::copy_file(std::string(ZRT_DIST_DIR) + "/" + name, path_ + "/" + name);
+  for (const std::string& name : InstalledFiles())
+    fs::copy_file(StagedFolder() + "/" + name, path_ + "/" + name);
   objects_ = path_ + ".objects";
   fs::create_directory(objects_);
   transcript_ = path_ + ".transcript.jsonl";
@@ -77,7 +161,8 @@ InstallFolder::InstallFolder() {
 
 InstallFolder::~InstallFolder() {
   std::error_code ignored;
-  for (const std::string& p : {path_, objects_, transcript_, record_, script_, results_})
+  for (const std::string& p :
+       {path_, objects_, transcript_, record_, script_, results_, path_ + ".code"})
     fs::remove_all(p, ignored);
   unsetenv("HWSURVEY_RESULTS");
 }
@@ -86,6 +171,12 @@ void InstallFolder::Remove(const std::string& name) const { fs::remove(File(name
 
 void InstallFolder::WriteResults(const std::string& text) const {
   std::ofstream(results_, std::ios::binary) << text;
+}
+
+void InstallFolder::UseLiveSurvey() {
+  fs::remove(results_);
+  results_.clear();
+  unsetenv("HWSURVEY_RESULTS");
 }
 
 void InstallFolder::WriteScript(const std::string& actions) const {
@@ -97,37 +188,26 @@ std::vector<std::string> InstallFolder::Environment(const std::string& scenario)
   for (char** entry = environ; *entry != nullptr; ++entry)
     if (!IsOverridden(*entry)) environment.push_back(*entry);
   environment.push_back("ZRT_OBJECTS_DIR=" + objects_);
-  environment.push_back("ZRT_UI_SCRIPT=" + script_);
-  environment.push_back("ZRT_UI_TRANSCRIPT=" + transcript_);
-  environment.push_back("ZRT_GAME_RECORD=" + record_);
+  environment.push_back("ZRT_UI_SCRIPT=" + ProgramPath(script_));
+  environment.push_back("ZRT_UI_TRANSCRIPT=" + ProgramPath(transcript_));
+  environment.push_back("ZRT_GAME_RECORD=" + ProgramPath(record_));
   environment.push_back("ZRT_GAME_SCENARIO=" + scenario);
-  environment.push_back("HWSURVEY_RESULTS=" + results_);
+  if (!results_.empty()) environment.push_back("HWSURVEY_RESULTS=" + ProgramPath(results_));
   return environment;
 }
 
-int InstallFolder::Spawn(const std::string& program, const std::string& workingFolder,
-                         const std::string& scenario) const {
-  std::vector<std::string> environment = Environment(scenario);
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  std::string file = File(program);
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(workingFolder.c_str()) != 0) _exit(127);
-    char* argv[] = {file.data(), nullptr};
-    execve(file.c_str(), argv, envp.data());
-    _exit(127);
-  }
-  return pid;
+int InstallFolder::Spawn(const std::vector<std::string>& arguments,
+                         const std::string& workingFolder, const std::string& scenario) const {
+  return SpawnProcess(arguments, workingFolder, Environment(scenario));
 }
 
 ProgramRun InstallFolder::RunLauncher(const std::string& scenario, int timeoutMs,
                                       const std::string& options) const {
+  if (UnderWine()) return RunLauncherUnderWine(scenario, timeoutMs, options);
   std::string environmentBlock;
   for (const std::string& entry : Environment(scenario)) environmentBlock += entry + '\0';
   environmentBlock += '\0';
-  std::string program = File("ZRTLauncher"), commandLine = "\"" + program + "\"";
+  std::string program = File(LauncherName()), commandLine = "\"" + program + "\"";
   std::replace(commandLine.begin(), commandLine.end(), '/', '\\');
   if (!options.empty()) commandLine += " " + options;
   // Started from elsewhere: the launcher itself must enter its own folder.
@@ -164,12 +244,53 @@ ProgramRun InstallFolder::RunLauncher(const std::string& scenario, int timeoutMs
   return run;
 }
 
+// Under Wine: through exitcode.exe of the harness, which gives back the full 32-bit code
+// (Wine hands a Linux parent its low 8 bits only). A launcher past its time-out is killed;
+// the wineserver then releases its handles as the system does for a terminated process.
+ProgramRun InstallFolder::RunLauncherUnderWine(const std::string& scenario, int timeoutMs,
+                                               const std::string& options) const {
+  const std::string codeFile = path_ + ".code";
+  fs::remove(codeFile);
+  std::vector<std::string> arguments = {"wine", WineBuild() + "/tests/wine/exitcode.exe", "-o",
+                                        ProgramPath(codeFile), ProgramPath(File(LauncherName()))};
+  std::istringstream words(options);
+  for (std::string word; words >> word;) arguments.push_back(word);
+  ProgramRun run;
+  const Clock::time_point start = Clock::now();
+  const pid_t harness = Spawn(arguments, fs::temp_directory_path().string(), scenario);
+  int status = 0;
+  for (;;) {
+    const pid_t ended = waitpid(harness, &status, WNOHANG);
+    if (run.recordSeenAt < 0 && HasRecord()) run.recordSeenAt = MillisecondsSince(start);
+    if (ended == harness) break;
+    if (MillisecondsSince(start) > timeoutMs) {
+      for (pid_t launcher : ProcessesRunning(File(LauncherName()))) kill(launcher, SIGKILL);
+      waitpid(harness, &status, 0);
+      run.milliseconds = MillisecondsSince(start);
+      return run;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  run.milliseconds = MillisecondsSince(start);
+  const std::string code = FileBytes(codeFile);
+  if (code.compare(0, 2, "0x") != 0)
+    throw std::runtime_error("the launcher gave no exit code under Wine (status " +
+                             std::to_string(status) + ")");
+  run.ended = true;
+  run.exitCode = static_cast<uint32_t>(std::stoul(code, nullptr, 16));
+  fs::remove(codeFile);
+  return run;
+}
+
 int InstallFolder::StartGame(const std::string& scenario) const {
-  return Spawn("ZRT.exe", path_, scenario);
+  if (UnderWine()) return Spawn({"wine", File("ZRT.exe")}, path_, scenario);
+  return Spawn({File("ZRT.exe")}, path_, scenario);
 }
 
 int InstallFolder::StartLauncher(const std::string& scenario) const {
-  return Spawn("ZRTLauncher", fs::temp_directory_path().string(), scenario);
+  const std::string elsewhere = fs::temp_directory_path().string();
+  if (UnderWine()) return Spawn({"wine", File(LauncherName())}, elsewhere, scenario);
+  return Spawn({File(LauncherName())}, elsewhere, scenario);
 }
 
 std::vector<nlohmann::json> InstallFolder::Events(const std::string& kind) const {
@@ -254,4 +375,99 @@ std::string ShownText(const std::string& key, const std::string& argument) {
   std::vector<char> shown(LibraryText(key).size() + argument.size() + 1);
   std::snprintf(shown.data(), shown.size(), LibraryText(key).c_str(), argument.c_str());
   return shown.data();
+}
+
+SystemProbe::SystemProbe() {
+  if (!UnderWine()) return;
+  int requests[2], answers[2];
+  if (pipe2(requests, O_CLOEXEC) != 0 || pipe2(answers, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe failed");
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) environment.push_back(*entry);
+  pid_ = fork();
+  if (pid_ == 0) {
+    dup2(requests[0], STDIN_FILENO);
+    dup2(answers[1], STDOUT_FILENO);
+    const std::string probe = WineBuild() + "/tests/wine/systemprobe.exe";
+    execlp("wine", "wine", probe.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(requests[0]);
+  close(answers[1]);
+  requests_ = fdopen(requests[1], "w");
+  answers_ = fdopen(answers[0], "r");
+  if (pid_ < 0 || !requests_ || !answers_)
+    throw std::runtime_error("systemprobe.exe did not start");
+}
+
+SystemProbe::~SystemProbe() {
+  for (void* handle : handles_) CloseHandle(handle);
+  if (pid_ < 0) return;
+  // The end of its input ends systemprobe.exe, which releases what it holds.
+  if (requests_) std::fclose(requests_);
+  if (answers_) std::fclose(answers_);
+  waitpid(pid_, nullptr, 0);
+}
+
+std::string SystemProbe::Ask(const std::string& request) {
+  if (!requests_) throw std::runtime_error("systemprobe.exe runs under Wine only");
+  std::fprintf(requests_, "%s\n", request.c_str());
+  std::fflush(requests_);
+  char line[4096];
+  if (!std::fgets(line, sizeof line, answers_)) throw std::runtime_error("systemprobe.exe ended");
+  std::string answer = line;
+  while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r')) answer.pop_back();
+  return answer;
+}
+
+bool SystemProbe::HoldMutex(const std::string& name) {
+  if (UnderWine()) return Ask("mutex " + name) == "created";
+  HANDLE mutex = CreateMutexA(nullptr, FALSE, name.c_str());
+  const bool created = mutex != nullptr && GetLastError() != ERROR_ALREADY_EXISTS;
+  if (mutex) handles_.push_back(mutex);
+  return created;
+}
+
+bool SystemProbe::HoldEvent(const std::string& name, bool set) {
+  if (UnderWine()) return Ask("event " + name + (set ? " 1" : " 0")) == "created";
+  HANDLE event = CreateEventA(nullptr, TRUE, set, name.c_str());
+  const bool created = event != nullptr && GetLastError() != ERROR_ALREADY_EXISTS;
+  if (event) handles_.push_back(event);
+  return created;
+}
+
+bool SystemProbe::Exists(const std::string& name) {
+  if (UnderWine()) return Ask("exists " + name) == "yes";
+  HANDLE probe = CreateMutexA(nullptr, FALSE, name.c_str());
+  const bool existed = probe != nullptr && GetLastError() == ERROR_ALREADY_EXISTS;
+  if (probe != nullptr) CloseHandle(probe);
+  return existed;
+}
+
+bool SystemProbe::IsSet(const std::string& name) {
+  if (UnderWine()) return Ask("state " + name) == "set";
+  HANDLE event = OpenEventA(SYNCHRONIZE, FALSE, name.c_str());
+  const bool set = event != nullptr && WaitForSingleObject(event, 0) == WAIT_OBJECT_0;
+  if (event != nullptr) CloseHandle(event);
+  return set;
+}
+
+std::string SystemProbe::SystemText(uint32_t code) {
+  if (UnderWine()) {
+    std::string text = Ask("message " + std::to_string(code));
+    for (size_t at; (at = text.find("\\r\\n")) != std::string::npos;) text.replace(at, 4, "\r\n");
+    return text;
+  }
+  char text[512] = "";
+  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+                 GetSystemDefaultLangID(), text, 511, nullptr);
+  return text;
+}
+
+std::pair<int, int> SystemProbe::Screen() {
+  if (!UnderWine()) return {1024, 768};
+  std::istringstream size(Ask("screen"));
+  std::pair<int, int> screen{0, 0};
+  size >> screen.first >> screen.second;
+  return screen;
 }

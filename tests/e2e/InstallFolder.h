@@ -1,13 +1,29 @@
 // InstallFolder: a fresh copy of the staged install folder for one end-to-end test, with its
 // own named-object namespace, UI transcript and game record, and the means to run the
 // launcher (or the game) there unattended and read what happened.
+//
+// The folder is the Linux build's (build/dist, its programs over our layer) unless
+// ZRT_E2E_PLATFORM=wine: then it is the Windows build's (ZRT_E2E_WINE_BUILD names the build
+// folder; its dist/ is copied), and its programs run under Wine in the prefix and on the
+// display that tests/wine/session set up for this process. Wine hands the programs this
+// process's environment; the paths in it are given in the programs' own form ("Z:\...").
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
+
+// True when the programs under test are the Windows build, run under Wine.
+bool UnderWine();
+// The launcher's file name in the install folder ("ZRTLauncher", or "ZRTLauncher.exe").
+std::string LauncherName();
+// A path of this machine as the programs under test see it: unchanged on Linux, "Z:\..."
+// under Wine, whose drive Z: is the root folder.
+std::string ProgramPath(const std::string& path);
 
 struct ProgramRun {
   bool ended = false;        // false when killed after the time-out
@@ -37,7 +53,11 @@ class InstallFolder {
   // its path on the command line and the game scenario, waiting at most timeoutMs.
   ProgramRun RunLauncher(const std::string& scenario, int timeoutMs = 60000,
                          const std::string& options = "") const;
-  // Starts the game directly (without the launcher); returns its process id.
+  // The detection library measures this machine from now on (no results file).
+  void UseLiveSurvey();
+
+  // Starts the game directly (without the launcher); returns its process id, which is the
+  // game's own under Wine too (kill ends it).
   int StartGame(const std::string& scenario) const;
   // Starts the launcher from another working folder without waiting; returns its process id
   // (the caller reaps it).
@@ -56,8 +76,10 @@ class InstallFolder {
 
  private:
   std::vector<std::string> Environment(const std::string& scenario) const;
-  int Spawn(const std::string& program, const std::string& workingFolder,
+  int Spawn(const std::vector<std::string>& arguments, const std::string& workingFolder,
             const std::string& scenario) const;
+  ProgramRun RunLauncherUnderWine(const std::string& scenario, int timeoutMs,
+                                  const std::string& options) const;
 
   std::string path_;
   std::string objects_;
@@ -66,6 +88,38 @@ class InstallFolder {
   std::string script_;
   std::string results_;
 };
+
+// The system the programs under test run on, as a test asks about it: named objects (in our
+// layer's namespace of this process's ZRT_OBJECTS_DIR, or in the wineserver through
+// systemprobe.exe), the system's error texts and the screen of the unattended UI.
+class SystemProbe {
+ public:
+  SystemProbe();   // under Wine: starts systemprobe.exe
+  ~SystemProbe();  // releases every object held
+  SystemProbe(const SystemProbe&) = delete;
+  SystemProbe& operator=(const SystemProbe&) = delete;
+
+  // Creates the object and holds it until the probe ends; false when the name existed.
+  bool HoldMutex(const std::string& name);
+  bool HoldEvent(const std::string& name, bool set);
+  bool Exists(const std::string& name);  // some process holds a handle to the name
+  bool IsSet(const std::string& name);   // the event is signalled
+  std::string SystemText(uint32_t code);  // FormatMessageA's English text of the code
+  // The screen the unattended splash is centred on: 1024 x 768 on Linux without a display;
+  // under Wine the display's (Wine always has one).
+  std::pair<int, int> Screen();
+  // Under Wine: one request of systemprobe.exe and its answer (see systemprobe.cpp).
+  std::string Ask(const std::string& request);
+
+ private:
+  std::vector<void*> handles_;  // held objects of our layer
+  int pid_ = -1;                // systemprobe.exe
+  FILE* requests_ = nullptr;
+  FILE* answers_ = nullptr;
+};
+
+// A file of the staged install folder that the tests copy (build/dist, or the Windows build's).
+std::string StagedFile(const std::string& name);
 
 // The bytes of a file, empty when it cannot be read.
 std::string FileBytes(const std::string& path);

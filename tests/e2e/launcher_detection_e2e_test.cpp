@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <ostream>
 #include <regex>
@@ -148,6 +149,40 @@ TEST(HardwareConfiguration, FirstRunWritesEverySectionAndKey) {
   EXPECT_EQ(ini.Value("CAPS", "StreamsCount"),
             ValuesOf(results, "directx/d3dadapter/0/caps/maxstreams").at(0));
   EXPECT_EQ(ini.Value("CAPS", "ShadowScaling"), "1") << "the capability checks stopped short";
+}
+
+// The launch-anyway dialog as the player meets it: the library's texts in its caption and
+// controls, the check box's own box, and the answers written back; its size in pixels is the
+// platform's (dialog units scale with the dialog font), so it is printed, not compared.
+TEST(HardwareConfiguration, TheDialogShowsTheLibrarysTextsAndTakesTheTickAndYes) {
+  InstallFolder folder;
+  folder.WriteScript(kTickAndYes);
+  const ProgramRun run = folder.RunLauncher("run=0", 60000, "-fail");
+  ASSERT_TRUE(run.ended);
+  EXPECT_TRUE(folder.HasRecord()) << "Yes did not launch the game";
+  const std::vector<nlohmann::json> dialogs = folder.Dialogs();
+  ASSERT_EQ(dialogs.size(), 1u);
+  const nlohmann::json& dialog = dialogs[0];
+  EXPECT_EQ(dialog["template"], 139);
+  EXPECT_EQ(dialog["caption"], ShownText("STR_ZRT_TITLE"));
+  const nlohmann::json& controls = dialog["controls"];
+  EXPECT_EQ(controls.value("1", ""), ShownText("STR_YES"));
+  EXPECT_EQ(controls.value("2", ""), ShownText("STR_NO"));
+  EXPECT_EQ(controls.value("1002", ""), ShownText("STR_DONT_DISPLAY"));
+  EXPECT_EQ(controls.value("1004", ""), ShownText("STR_UNSUPPORTED_WARNING1") + "\r\n" +
+                                            ShownText("STR_UNSUPPORTED_WARNING2") + "\r\n" +
+                                            ShownText("STR_ASK_LAUNCH_GAME_ANYWAY"));
+  EXPECT_NE(controls.value("1001", "").find("FAILURE MODE\r\n"), std::string::npos);
+  EXPECT_EQ(dialog["answer"], "IDOK");
+  EXPECT_EQ(dialog["dontDisplay"], 1);
+  EXPECT_EQ(dialog["scripted"], true);
+  std::printf("dialog 139: %d x %d pixels\n", dialog.value("width", 0), dialog.value("height", 0));
+
+  const std::vector<nlohmann::json> boxes = folder.MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u) << "the check box opens its own box";
+  EXPECT_EQ(boxes[0]["text"], ShownText("STR_DONT_DISPLAY_MSG", "Hardware.ini"));
+  EXPECT_EQ(boxes[0]["buttons"], "OK");
+  EXPECT_EQ(boxes[0]["answer"], "OK");
 }
 
 // A second run after a first one that wrote the file.

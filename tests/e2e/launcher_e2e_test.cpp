@@ -20,22 +20,6 @@ std::string WithSupport(const std::string& key) {
   return ShownText(key) + "\n" + ShownText("STR_CONTACT_SUPPORT");
 }
 
-std::string SystemText(DWORD code) {
-  char text[512] = "";
-  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-                 GetSystemDefaultLangID(), text, 511, nullptr);
-  return text;
-}
-
-bool NameExists(const char* name) {
-  HANDLE probe = CreateMutexA(nullptr, FALSE, name);
-  bool existed = probe != nullptr && GetLastError() == ERROR_ALREADY_EXISTS;
-  if (probe != nullptr) CloseHandle(probe);
-  return existed;
-}
-
-bool IsSignalled(HANDLE event) { return WaitForSingleObject(event, 0) == WAIT_OBJECT_0; }
-
 void ExpectOneBox(const InstallFolder& folder, const std::string& text) {
   std::vector<nlohmann::json> boxes = folder.MessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
@@ -47,27 +31,28 @@ void ExpectOneBox(const InstallFolder& folder, const std::string& text) {
 TEST(LauncherStartUp, SecondLauncherSaysSoStartsNothingAndLeavesBothEvents) {
   for (bool heartbeatSet : {false, true}) {
     InstallFolder folder;
-    // This test process plays the running launcher: it holds the name and both events.
-    HANDLE running = CreateMutexA(nullptr, TRUE, "ZRT_Launcher");
-    HANDLE heartbeat = CreateEventA(nullptr, TRUE, heartbeatSet, "ZRT_Watchdog");
-    HANDLE pause = CreateEventA(nullptr, TRUE, !heartbeatSet, "ZRT_Watchdog_PAUSE");
+    // The probe plays the running launcher: it holds the name and both events.
+    SystemProbe system;
+    ASSERT_TRUE(system.HoldMutex("ZRT_Launcher"));
+    ASSERT_TRUE(system.HoldEvent("ZRT_Watchdog", heartbeatSet));
+    ASSERT_TRUE(system.HoldEvent("ZRT_Watchdog_PAUSE", !heartbeatSet));
     ProgramRun run = folder.RunLauncher("");
     ExpectOneBox(folder, ShownText("STR_ALREADY_RUNNING"));
     EXPECT_FALSE(folder.HasRecord()) << "a game was started";
-    EXPECT_EQ(IsSignalled(heartbeat), heartbeatSet);
-    EXPECT_EQ(IsSignalled(pause), !heartbeatSet);
-    EXPECT_FALSE(NameExists("ZRT_Game"));
+    EXPECT_EQ(system.IsSet("ZRT_Watchdog"), heartbeatSet);
+    EXPECT_EQ(system.IsSet("ZRT_Watchdog_PAUSE"), !heartbeatSet);
+    EXPECT_FALSE(system.Exists("ZRT_Game"));
     EXPECT_TRUE(run.ended) << "the launcher did not end";
-    for (HANDLE handle : {pause, heartbeat, running}) CloseHandle(handle);
   }
 }
 
 TEST(LauncherStartUp, GameRunningWithoutLauncherIsRefusedAndLeavesNoHandle) {
   InstallFolder folder;
+  SystemProbe system;
   int game = folder.StartGame("token=ignore;run=120000");
   ASSERT_TRUE(folder.WaitForRecord(20000));
-  for (int i = 0; i < 2000 && !NameExists("ZRT_Game"); ++i) Sleep(10);
-  ASSERT_TRUE(NameExists("ZRT_Game"));
+  for (int i = 0; i < 2000 && !system.Exists("ZRT_Game"); ++i) Sleep(10);
+  ASSERT_TRUE(system.Exists("ZRT_Game"));
   folder.ClearRecord();
 
   ProgramRun run = folder.RunLauncher("");
@@ -76,7 +61,7 @@ TEST(LauncherStartUp, GameRunningWithoutLauncherIsRefusedAndLeavesNoHandle) {
   EXPECT_TRUE(run.ended);
   kill(game, SIGKILL);
   waitpid(game, nullptr, 0);
-  EXPECT_FALSE(NameExists("ZRT_Game")) << "a handle of \"ZRT_Game\" outlived its holders";
+  EXPECT_FALSE(system.Exists("ZRT_Game")) << "a handle of \"ZRT_Game\" outlived its holders";
 }
 
 TEST(LauncherStartUp, MissingResourceLibraryShowsTheFixedEnglishBox) {
@@ -95,17 +80,19 @@ TEST(LauncherStartUp, MissingGameShowsTheSystemTextOfFileNotFound) {
   InstallFolder folder;
   folder.Remove("ZRT.exe");
   ProgramRun run = folder.RunLauncher("");
+  // The system's own text: Wine's English texts are its own, not those of Windows.
+  const std::string reason = SystemProbe().SystemText(ERROR_FILE_NOT_FOUND);
   char expected[2048];
   std::snprintf(expected, sizeof expected, LibraryText("STR_CANNOT_LAUNCH_GAME").c_str(),
-                SystemText(ERROR_FILE_NOT_FOUND).c_str());
+                reason.c_str());
   ExpectOneBox(folder, expected);
-  EXPECT_NE(SystemText(ERROR_FILE_NOT_FOUND), "");
+  EXPECT_NE(reason, "");
   EXPECT_TRUE(run.ended);
   EXPECT_LT(run.milliseconds, 20000);
 }
 
 // The splash is up before the first box of start-up: the whole bitmap, centred on the
-// unattended 1024 x 768 screen.
+// screen: the unattended 1024 x 768 one on Linux, the display's under Wine, which always has one.
 TEST(LauncherStartUp, SplashShowsTheWholePictureCentredBeforeTheFirstBox) {
   InstallFolder folder;
   folder.Remove("ZRT.exe");
@@ -117,8 +104,9 @@ TEST(LauncherStartUp, SplashShowsTheWholePictureCentredBeforeTheFirstBox) {
   const int width = splash["width"], height = splash["height"];
   EXPECT_GE(width, 400);
   EXPECT_GE(height, 240);
-  EXPECT_EQ(splash["x"], (1024 - width) / 2);
-  EXPECT_EQ(splash["y"], (768 - height) / 2);
+  const std::pair<int, int> screen = SystemProbe().Screen();
+  EXPECT_EQ(splash["x"], (screen.first - width) / 2);
+  EXPECT_EQ(splash["y"], (screen.second - height) / 2);
   EXPECT_EQ(events[1]["event"], "messagebox");
 }
 
@@ -128,7 +116,9 @@ TEST(GameLaunch, GameGetsTheTokenAloneAndTheLauncherFolder) {
   ASSERT_TRUE(folder.HasRecord());
   nlohmann::json record = folder.Record();
   EXPECT_EQ(record["commandLine"], ZRT_LAUNCH_TOKEN);
-  EXPECT_EQ(record["cwd"], folder.Path());
+  // The folder in the form the game sees it: the path itself on Linux, "Z:\tmp\..." under
+  // Wine, whose drive Z: is the root folder.
+  EXPECT_EQ(record["cwd"], ProgramPath(folder.Path()));
   EXPECT_EQ(record["pausedAtStart"], true) << "supervision must begin paused";
   EXPECT_TRUE(folder.MessageBoxes().empty());
   EXPECT_TRUE(run.ended);

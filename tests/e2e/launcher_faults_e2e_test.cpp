@@ -116,7 +116,7 @@ TEST(LauncherFaults, AResourceLibraryInTheFolderStartedFromIsNeverLoaded) {
   folder.Remove("ZRTLauncherRes.dll");
   const std::string start = folder.File("started-from");
   fs::create_directory(start);
-  fs::copy_file(std::string(ZRT_DIST_DIR) + "/ZRTLauncherRes.dll", start + "/ZRTLauncherRes.dll");
+  fs::copy_file(StagedFile("ZRTLauncherRes.dll"), start + "/ZRTLauncherRes.dll");
   ProgramRun run;
   {
     ScopedVariable startingFolder("TMPDIR", start);  // RunLauncher starts from the temp folder
