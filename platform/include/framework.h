@@ -1,6 +1,7 @@
 // framework.h: the subset of the MFC application framework that the launcher calls, on top of
 // win32.h. The classes keep the framework's names, members and virtual operations; each group
-// says what the Linux implementation guarantees.
+// says what they guarantee. They are written against the Win32 API alone (platform/framework/),
+// so the same code runs over the system on Windows and over our layer on Linux.
 #pragma once
 
 #include <string>
@@ -8,16 +9,16 @@
 #include "win32.h"
 
 // ---------------------------------------------------------------------------------------------
-// Resource search (platform_kernel: it needs no window).
+// Resource search (it needs no window).
 //
 // AfxFindResourceHandle looks for a resource in the application's own module first, then in the
-// registered resource modules in load order (ZrtNextResourceModule), and returns the first module
-// that holds it; when none does it returns the application's module, so that the FindResourceA
-// that follows fails as it does on Windows.
+// process's other modules in load order (the module snapshot, CreateToolhelp32Snapshot), and
+// returns the first module that holds it; when none does it returns the application's module,
+// so that the FindResourceA that follows fails.
 
 HINSTANCE AfxFindResourceHandle(LPCTSTR name, LPCTSTR type);
 
-// --- application, threads and windows (platform_ui) ------------------------------------------
+// --- application, threads and windows ----------------------------------------------------------
 //
 // Run-time classes. DECLARE_DYNAMIC / IMPLEMENT_DYNAMIC give a class its run-time class record,
 // whose m_lpszClassName is the class's own name as written ("MainWnd"); a class without them
@@ -217,11 +218,20 @@ class CRect : public RECT {
 // window had come to exist, else directly; so the caller of a failed CreateEx never deletes a
 // self-deleting object. Before PostNcDestroy the framework forgets the object (handle map,
 // m_pMainWnd); the base PostNcDestroy uses nothing of it, so an override may delete the object
-// and then call the base.
+// and then call the base. CreateEx attaches the object through a thread hook (WH_CBT,
+// HCBT_CREATEWND) that subclasses the new window to AfxWndProc; windows made meanwhile by the
+// window's own creation (children made in WM_CREATE) are not the object's.
+//
+// When ZRT_UI_TRANSCRIPT is set, a top-level WS_POPUP window without a caption that a CWnd owns
+// writes {"event":"splash","width":W,"height":H,"x":X,"y":Y} (its window rectangle) the first
+// time it is shown (WM_SHOWWINDOW).
 
 class CWinThread;
 class CWinApp;
 struct CCreateContext;
+namespace zrt::framework {
+class CreationHook;
+}
 
 class CWnd : public CCmdTarget {
   DECLARE_DYNAMIC(CWnd)
@@ -326,6 +336,7 @@ class CWnd : public CCmdTarget {
 
   DECLARE_MESSAGE_MAP()
   friend LRESULT CALLBACK AfxWndProc(HWND, UINT, WPARAM, LPARAM);
+  friend class zrt::framework::CreationHook;  // attaches the object to its new window
 };
 
 // The window procedure of every window that a CWnd owns: finds the CWnd and calls its
@@ -341,16 +352,19 @@ LPCTSTR AfxRegisterWndClass(UINT classStyle, HCURSOR cursor = nullptr,
 // Threads and the application.
 //
 // The program's one CWinApp object (a static object of the program) is the main thread's
-// CWinThread. platform_ui provides the program's entry point `main`, as the framework's
-// AfxWinMain: it checks that the user interface can be shown (see below), runs the
+// CWinThread: the thread that constructs it is the main thread. The program's entry point is
+// the framework's WinMain (platform_framework_main; on Linux the layer's main first checks that
+// the user interface can be shown, then calls it), which calls AfxWinMain: it runs the
 // application's InitInstance, then Run when that gave TRUE; otherwise it destroys the main
 // window if there is one and calls ExitInstance. The result of Run (or of ExitInstance) is
 // the process's exit code, delivered through ExitProcess, which destroys the static objects.
 //
 // Run is the message loop: GetMessageA, then the application's PreTranslateMessage, then
 // TranslateMessage and DispatchMessageA unless PreTranslateMessage took the message; at
-// WM_QUIT it returns ExitInstance(). Every modal loop of the framework on the main thread
-// (message boxes, dialogs) passes its messages through the same PreTranslateMessage.
+// WM_QUIT it returns ExitInstance(). Every modal loop on the main thread passes its messages
+// through the same PreTranslateMessage: the framework's own (dialogs) call it directly, and the
+// system's (MessageBoxA) through the message filter hook (WH_MSGFILTER) that the application
+// object installs for the main thread when it is made.
 //
 // m_pszAppName is allocated with malloc: a program may replace it with free and _strdup. Until
 // then it holds the name given to the constructor, else the executable's file name without
@@ -403,6 +417,11 @@ class CWinApp : public CWinThread {
   DECLARE_MESSAGE_MAP()
 };
 
+// The framework's entry point: WinMain (of platform_framework_main) calls it. It runs the
+// application's InitInstance, then Run when that gave TRUE, else destroys the main window if
+// there is one and calls ExitInstance; the result ends the process through ExitProcess.
+int AfxWinMain(HINSTANCE instance, HINSTANCE previous, LPTSTR commandLine, int show);
+
 CWinApp* AfxGetApp();
 CWinThread* AfxGetThread();  // the application on the main thread, null on other threads
 CWnd* AfxGetMainWnd();
@@ -410,11 +429,11 @@ HINSTANCE AfxGetInstanceHandle();
 
 // AfxMessageBox shows a modal box with the text, captioned with the application's name, and
 // returns IDOK, IDYES or IDNO. type is MB_OK or MB_YESNO (icon flags are accepted); help id 0.
-// Called from another thread than the main thread, the main thread shows the box (in its
-// message loop or in the modal loop it is in) while the caller waits for the answer.
+// The box is the system's MessageBoxA, owned by the main window on the main thread (on Linux
+// the layer's main thread shows a box that another thread asks for, while that thread waits).
 //
-// With a display the box is a real window (DejaVu font). Unattended mode (ZRT_UI_SCRIPT set)
-// shows nothing on screen: each box takes the next line of the script (OK, YES, NO), and
+// Unattended mode (ZRT_UI_SCRIPT set) shows no box: each box takes the next line of the script
+// (OK, YES, NO) on the thread that asks, and
 // ZRT_UI_SCRIPT=- reads those lines from standard input after printing the box to standard
 // error (the terminal front end). A box that finds no line left (or a line that does not fit
 // it) is answered as unscripted: OK with IDOK, Yes/No with IDNO. ZRT_UI_TRANSCRIPT=<file>
@@ -423,7 +442,7 @@ HINSTANCE AfxGetInstanceHandle();
 //    "answer":"OK"|"YES"|"NO","scripted":true|false}
 int AfxMessageBox(LPCTSTR text, UINT type = MB_OK, UINT helpId = 0);
 
-// --- drawing, controls and dialogs (platform_ui) ---------------------------------------------
+// --- drawing, controls and dialogs -------------------------------------------------------------
 //
 // GDI object wrappers. A wrapper owns the object it holds: its destructor deletes it (Detach
 // gives it up first). FromHandle gives a framework-owned wrapper of a handle that no wrapper
@@ -548,7 +567,7 @@ class CClientDC : public CDC {
   HWND m_hWnd;
 };
 
-// Controls: the BUTTON, EDIT and STATIC window classes, drawn by the layer. Buttons send
+// Controls: the system's BUTTON, EDIT and STATIC window classes. Buttons send
 // WM_COMMAND with BN_CLICKED to their parent when clicked (a BS_AUTOCHECKBOX toggles its
 // check first); a read-only multi-line edit box wraps its text at words and scrolls it
 // vertically (wheel, scroll bar, EM_LINESCROLL). A static control sends nothing unless it has
@@ -580,23 +599,22 @@ class CEdit : public CWnd {
   void LineScroll(int lines, int chars = 0);
 };
 
-// Dialogs. A dialog template is an RT_DIALOG resource of the application's module (found with
-// AfxFindResourceHandle) written as a resource script's DIALOGEX statement: STYLE, EXSTYLE,
-// CAPTION, FONT and CONTROL lines (see platform/linux/ui/dialog_template.h). Positions are dialog
-// units, converted with the base units of the dialog font (6 x 13 pixels for the 8-point
-// "MS Shell Dlg"): x * 6 / 4, y * 13 / 8. The template's size is the client size; a top-level
-// window here has no frame of its own, so the window rectangle equals the client area.
+// Dialogs. A dialog template is an RT_DIALOG resource (DLGTEMPLATEEX, as a resource script's
+// DIALOGEX statement compiles) of the module that AfxFindResourceHandle names. Positions are
+// dialog units of the dialog font, which the system converts.
 //
-// DoModal creates the dialog and its controls, gives each control the dialog font
-// (WM_SETFONT), sends WM_INITDIALOG (OnInitDialog; TRUE puts the focus on the first tab
+// DoModal disables the owner (the parent given to the constructor), makes the dialog hidden
+// with CreateDialogIndirectParamA, attaching the object to its window before the window's first
+// message, so that WM_INITDIALOG reaches OnInitDialog (TRUE puts the focus on the first tab
 // stop), shows the dialog and runs a modal loop on the main thread that passes every message
 // through the application's PreTranslateMessage. IDOK runs OnOK (UpdateData(TRUE), then
 // EndDialog(IDOK)); IDCANCEL, Escape and the close box run OnCancel (EndDialog(IDCANCEL)).
 // DoModal returns the EndDialog result, -1 when the template is missing or the window cannot
 // be made.
 //
-// Unattended mode: nothing is shown; the dialog takes the script's lines in order, each acted
-// on as the user's action: "click <id>" clicks the control (a check box toggles), "escape"
+// Unattended mode: the dialog is never shown; it takes the script's lines in order, each acted
+// on as the user's action: "click <id>" clicks the control (an automatic check box toggles,
+// the dialog hears BN_CLICKED; a disabled control ignores it), "escape"
 // presses Escape, "close" the close box. A box that the dialog opens takes its own line. No
 // line left (or a script file's line that does not fit) ends the dialog as Escape does,
 // unscripted. With ZRT_UI_SCRIPT=- the dialog is printed to standard error (each control's id

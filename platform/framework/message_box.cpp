@@ -1,0 +1,110 @@
+// The framework's message boxes: the system's box, or the unattended one answered from the
+// script, and the transcript event of each.
+#include <cctype>
+#include <string>
+
+#include "framework_core.h"
+
+namespace zrt::framework {
+namespace {
+
+struct BoxRequest {
+  std::string caption;
+  std::string text;  // 8-bit text as the program gave it; '\n' breaks lines
+  bool yesNo = false;  // MB_YESNO, else MB_OK
+};
+
+struct BoxAnswer {
+  int button = IDOK;      // IDOK, IDYES or IDNO
+  bool scripted = false;  // the answer came from a script line
+};
+
+const char* AnswerName(int answer) {
+  switch (answer) {
+    case IDYES: return "YES";
+    case IDNO: return "NO";
+    default: return "OK";
+  }
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The answer a script line gives to the box, or 0 when it does not fit it.
+int AnswerOfLine(const std::string& line, bool yesNo) {
+  const std::string word = Upper(line);
+  if (yesNo) {
+    if (word == "YES" || word == "Y") return IDYES;
+    if (word == "NO" || word == "N") return IDNO;
+    return 0;
+  }
+  return word == "OK" ? IDOK : 0;
+}
+
+std::string TerminalForm(const BoxRequest& box) {
+  std::string shown = "\n+-- " + box.caption + " --\n";
+  size_t start = 0;
+  for (;;) {
+    const size_t end = box.text.find('\n', start);
+    shown += "| " + box.text.substr(start, end == std::string::npos ? end : end - start) + "\n";
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  shown += box.yesNo ? "+-- answer YES or NO: " : "+-- type OK: ";
+  return shown;
+}
+
+// Unattended: the next script line answers; none left (or an unfit line in a script file)
+// gives the unscripted answer.
+BoxAnswer AnswerFromScript(const BoxRequest& box) {
+  const bool terminal = TerminalFrontEnd();
+  if (terminal) TerminalShow(TerminalForm(box));
+  for (;;) {
+    int lineNumber = 0;
+    std::optional<std::string> line = NextScriptLine(&lineNumber);
+    if (!line) return BoxAnswer{box.yesNo ? IDNO : IDOK, false};
+    if (const int answer = AnswerOfLine(*line, box.yesNo)) return BoxAnswer{answer, true};
+    if (!terminal) {
+      ReportUnfitScriptLine(lineNumber, *line, box.yesNo ? "Yes/No message box" : "OK message box");
+      return BoxAnswer{box.yesNo ? IDNO : IDOK, false};
+    }
+    TerminalShow(box.yesNo ? "Please type YES or NO: " : "Please type OK: ");
+  }
+}
+
+// The system's box. It answers IDOK, IDYES or IDNO for these types; anything else (a box that
+// could not be made) counts as the unscripted answer.
+BoxAnswer AnswerOnScreen(HWND owner, const BoxRequest& box, UINT type) {
+  const int button = MessageBoxA(owner, box.text.c_str(), box.caption.c_str(), type);
+  if (button == IDOK || button == IDYES || button == IDNO) return BoxAnswer{button, false};
+  return BoxAnswer{box.yesNo ? IDNO : IDOK, false};
+}
+
+}  // namespace
+
+int ShowMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+  BoxRequest box;
+  box.text = text ? text : "";
+  box.caption = caption ? caption : "Error";  // the system's caption when none is given
+  box.yesNo = (type & MB_TYPEMASK) == MB_YESNO;
+  const BoxAnswer answer = Unattended() ? AnswerFromScript(box) : AnswerOnScreen(owner, box, type);
+  TranscriptEvent("messagebox")
+      .Add("caption", box.caption)
+      .Add("text", box.text)
+      .Add("buttons", box.yesNo ? "YESNO" : "OK")
+      .Add("answer", AnswerName(answer.button))
+      .Add("scripted", answer.scripted)
+      .Write();
+  return answer.button;
+}
+
+}  // namespace zrt::framework
+
+int CWinApp::DoMessageBox(LPCTSTR prompt, UINT type, UINT) {
+  // The main window owns the box on the main thread; a box of another thread has no owner.
+  CWnd* mainWindow = AfxGetMainWnd();
+  HWND owner = mainWindow ? mainWindow->GetSafeHwnd() : nullptr;
+  return zrt::framework::ShowMessageBox(owner, prompt, m_pszAppName, type);
+}
