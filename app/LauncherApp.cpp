@@ -56,6 +56,9 @@ LauncherApp::LauncherApp()
     : CWinApp(nullptr), launcherMutex_("ZRT_Launcher"), gameLauncher_("ZRT_Watchdog") {}
 
 BOOL LauncherApp::InitInstance() {
+  // Libraries (and the libraries they need) come from the launcher's folder and the system's
+  // only, never from the folder the player started it from.
+  SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
   if (!LoadTexts()) return FALSE;
   TakeTitle();
   if (!EnterOwnFolder()) return FALSE;

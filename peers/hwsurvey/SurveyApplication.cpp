@@ -46,7 +46,7 @@ void SurveyApplication::LoadResultsFile(const std::string& fileName, bool onlySo
 void SurveyApplication::SetLogFile(const char* fileName) {
   InjectFaults("SetLogFile");
   if (m_log) std::fclose(m_log);
-  m_log = fileName ? std::fopen(fileName, "w") : nullptr;
+  m_log = fileName ? std::fopen(fileName, "wb") : nullptr;  // LF line ends on every system
   Log("HwSurvey detection log");
   Log("results: %s", m_source.c_str());
 }
