@@ -8,10 +8,6 @@
 
 #include "modules.h"
 
-// Declared in framework.h with the framework's classes; repeated here so that the kernel half
-// of the layer does not compile the window half's header.
-HINSTANCE AfxFindResourceHandle(LPCTSTR name, LPCTSTR type);
-
 namespace {
 
 // A resource name or type: an integer id (MAKEINTRESOURCE, or a string "#123" as on Windows)
@@ -133,12 +129,3 @@ HGLOBAL LoadResource(HMODULE module, HRSRC resource) {
 }
 
 LPVOID LockResource(HGLOBAL resourceData) { return resourceData; }
-
-HINSTANCE AfxFindResourceHandle(LPCTSTR name, LPCTSTR type) {
-  HMODULE application = zrt::ExecutableModule();
-  if (FindResourceA(application, name, type)) return application;
-  for (HMODULE module = ZrtNextResourceModule(nullptr); module;
-       module = ZrtNextResourceModule(module))
-    if (FindResourceA(module, name, type)) return module;
-  return application;
-}

@@ -80,6 +80,7 @@ void StripDeletedSuffix(char* path) {
 // Joins the contiguous mappings of one file into a module; keeps files with code.
 struct ModuleCollector {
   Snapshot* snapshot;
+  bool ownProcess;  // the modules get the layer's handles
   char runPath[4096 + 1];
   uint64_t runStart = 0, runEnd = 0;
   bool runExecutable = false;
@@ -92,6 +93,11 @@ struct ModuleCollector {
       record.size = static_cast<uint32_t>(runEnd - runStart);
       StripDeletedSuffix(runPath);
       CopyPath(record.path, sizeof record.path, vdso ? kVdsoName : runPath);
+      // Looked up by the whole path: the record's own may be cut.
+      record.module = nullptr;
+      record.order = 0;
+      if (!ownProcess || vdso || !LoadedModuleOfPath(runPath, &record.module, &record.order))
+        record.module = nullptr;
     }
     runPath[0] = 0;
   }
@@ -141,16 +147,10 @@ void MoveExecutableFirst(Snapshot& snapshot, unsigned long processId) {
   }
 }
 
-// In the calling process's own snapshot the modules it has handles for get them, and come in
-// load order as on Windows: the executable, the libraries the system loaded at start (in
+// In the calling process's own snapshot (whose modules the collector gave their handles) the
+// modules come in load order as on Windows: the executable, the libraries the system loaded at start (in
 // address order), then those LoadLibraryA loaded, in the order it loaded them.
 void OrderByLoading(Snapshot& snapshot) {
-  for (int i = 0; i < snapshot.count; ++i) {
-    ModuleRecord& record = snapshot.modules[i];
-    record.module = nullptr;
-    record.order = 0;
-    if (!LoadedModuleOfPath(record.path, &record.module, &record.order)) record.module = nullptr;
-  }
   auto rank = [](const ModuleRecord& record) -> unsigned long {
     if (!record.module) return 1;
     return record.order == 0 ? 0 : 1ul + record.order;
@@ -223,6 +223,7 @@ HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD processId) {
     snapshot.cursor = 0;
     ModuleCollector collector;
     collector.snapshot = &snapshot;
+    collector.ownProcess = pid == static_cast<unsigned long>(getpid());
     collector.runPath[0] = 0;
     if (!ForEachMapping(pid, &ModuleCollector::Visit, &collector)) {
       snapshot.state.store(kFree);
@@ -231,11 +232,7 @@ HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD processId) {
     }
     collector.FinishRun();
     MoveExecutableFirst(snapshot, pid);
-    if (pid == static_cast<unsigned long>(getpid())) {
-      OrderByLoading(snapshot);
-    } else {
-      for (int i = 0; i < snapshot.count; ++i) snapshot.modules[i].module = nullptr;
-    }
+    if (collector.ownProcess) OrderByLoading(snapshot);
     snapshot.state.store(kOpen);
     return reinterpret_cast<HANDLE>(kSnapshotHandleBase + 4 * slot);
   }

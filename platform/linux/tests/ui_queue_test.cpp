@@ -422,14 +422,14 @@ TEST(MainThread, MessageBoxOfAnotherThreadWaitsForTheMainThread) {
   Drain();
   std::atomic<int> answer{0};
   std::thread asker([&] {
-    answer = AfxMessageBox("from a worker", MB_YESNO);
+    answer = MessageBoxA(nullptr, "from a worker", "", MB_YESNO);
     zrt::ui::WakeMainThread();
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(0, answer.load());
   zrt::ui::RunModalLoop([&] { return answer != 0; });
   asker.join();
-  EXPECT_EQ(IDNO, answer.load());  // the empty script: a Yes/No box answered as unscripted
+  EXPECT_EQ(IDNO, answer.load());  // unattended: nothing is shown, a Yes/No box gives No
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // them.
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <strings.h>
 
@@ -709,64 +710,12 @@ std::string WindowTextOf(HWND window) {
 }
 
 void EnsureControlClasses() {
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
-  Register("Button", ButtonProc, LoadCursorA(nullptr, IDC_ARROW));
-  Register("Edit", EditProc, LoadCursorA(nullptr, IDC_IBEAM));
-  Register("Static", StaticProc, LoadCursorA(nullptr, IDC_ARROW));
-}
-
-void ClickControl(HWND control) {
-  WindowRecord* record = FindWindowRecord(control);
-  if (!record) return;
-  if (strcasecmp(record->className.c_str(), "Button") == 0) {
-    SendMessageA(control, BM_CLICK, 0, 0);
-    return;
-  }
-  SendMessageA(control, WM_LBUTTONDOWN, 0, MAKELPARAM(1, 1));
-  if (IsWindow(control)) SendMessageA(control, WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
+  static std::once_flag registered;
+  std::call_once(registered, [] {
+    Register("Button", ButtonProc, LoadCursorA(nullptr, IDC_ARROW));
+    Register("Edit", EditProc, LoadCursorA(nullptr, IDC_IBEAM));
+    Register("Static", StaticProc, LoadCursorA(nullptr, IDC_ARROW));
+  });
 }
 
 }  // namespace zrt::ui
-
-// --- framework classes ------------------------------------------------------------------------
-
-IMPLEMENT_DYNAMIC(CStatic, CWnd)
-IMPLEMENT_DYNAMIC(CButton, CWnd)
-IMPLEMENT_DYNAMIC(CEdit, CWnd)
-
-BOOL CStatic::Create(LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
-  zrt::ui::EnsureControlClasses();
-  return CWnd::Create("Static", text, style, rect, parent, id);
-}
-
-BOOL CButton::Create(LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
-  zrt::ui::EnsureControlClasses();
-  return CWnd::Create("Button", text, style, rect, parent, id);
-}
-
-int CButton::GetCheck() const {
-  return static_cast<int>(::SendMessageA(m_hWnd, BM_GETCHECK, 0, 0));
-}
-
-void CButton::SetCheck(int check) {
-  ::SendMessageA(m_hWnd, BM_SETCHECK, static_cast<WPARAM>(check), 0);
-}
-
-BOOL CEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
-  zrt::ui::EnsureControlClasses();
-  return CWnd::Create("Edit", "", style, rect, parent, id);
-}
-
-int CEdit::GetFirstVisibleLine() const {
-  return static_cast<int>(::SendMessageA(m_hWnd, EM_GETFIRSTVISIBLELINE, 0, 0));
-}
-
-int CEdit::GetLineCount() const {
-  return static_cast<int>(::SendMessageA(m_hWnd, EM_GETLINECOUNT, 0, 0));
-}
-
-void CEdit::LineScroll(int lines, int chars) {
-  ::SendMessageA(m_hWnd, EM_LINESCROLL, static_cast<WPARAM>(chars), lines);
-}

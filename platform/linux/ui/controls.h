@@ -23,12 +23,4 @@ std::string WindowTextOf(HWND window);
 // Called by the controls themselves on WM_SETFOCUS.
 void NoteDialogFocus(HWND control);
 
-// Sent by the unattended dialog to click a control as the user would.
-void ClickControl(HWND control);
-
-// Called when a top-level window becomes visible: a borderless pop-up (WS_POPUP without
-// WS_CAPTION, the splash) is recorded in the transcript as
-//   {"event":"splash","width":W,"height":H,"x":X,"y":Y}
-void NoteTopLevelShown(HWND window);
-
 }  // namespace zrt::ui

@@ -34,7 +34,6 @@ bool FreeDc(HDC handle) {
   DeviceContext* dc = FindDc(handle);
   if (!dc) return false;
   if (Bitmap* bitmap = FindBitmap(dc->bitmap)) bitmap->selectedInto = nullptr;
-  ForgetTemporaryDc(handle);
   Dcs().erase(handle);
   return true;
 }

@@ -172,7 +172,6 @@ BOOL DeleteObject(HGDIOBJ object) {
   if (!record) return FALSE;
   if (record->stock) return TRUE;
   if (record->kind == Kind::Bitmap && static_cast<Bitmap*>(record)->selectedInto) return FALSE;
-  ForgetTemporaryWrapper(object);
   Objects().erase(object);
   return TRUE;
 }

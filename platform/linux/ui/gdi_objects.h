@@ -99,8 +99,4 @@ struct DeviceContext {
 
 DeviceContext* FindDc(HDC dc);
 
-// Called when a GDI object goes, so that the framework drops its temporary wrapper.
-void ForgetTemporaryWrapper(HGDIOBJ handle);
-void ForgetTemporaryDc(HDC dc);
-
 }  // namespace zrt::ui::gdi

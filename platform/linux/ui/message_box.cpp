@@ -1,7 +1,7 @@
-// Message boxes: always shown by the main thread, on the display, from the script or on the
-// terminal, and recorded in the transcript.
+// Message boxes: always shown by the main thread, on the display or, without one, on the
+// terminal.
 #include <algorithm>
-#include <cctype>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,30 +12,6 @@
 
 namespace zrt::ui {
 namespace {
-
-const char* AnswerName(int answer) {
-  switch (answer) {
-    case IDYES: return "YES";
-    case IDNO: return "NO";
-    default: return "OK";
-  }
-}
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
-// The answer a script line gives to the box, or 0 when it does not fit it.
-int AnswerOfLine(const std::string& line, bool yesNo) {
-  const std::string word = Upper(line);
-  if (yesNo) {
-    if (word == "YES" || word == "Y") return IDYES;
-    if (word == "NO" || word == "N") return IDNO;
-    return 0;
-  }
-  return word == "OK" ? IDOK : 0;
-}
 
 std::string TerminalForm(const BoxRequest& box) {
   std::string shown = "\n+-- " + box.caption + " --\n";
@@ -50,22 +26,11 @@ std::string TerminalForm(const BoxRequest& box) {
   return shown;
 }
 
-// Unattended: the next script line answers; none left (or an unfit line in a script file)
-// gives the unscripted answer.
-BoxAnswer AnswerFromScript(const BoxRequest& box) {
-  const bool terminal = TerminalFrontEnd();
-  if (terminal) TerminalShow(TerminalForm(box));
-  for (;;) {
-    int lineNumber = 0;
-    std::optional<std::string> line = NextScriptLine(&lineNumber);
-    if (!line) return BoxAnswer{box.yesNo ? IDNO : IDOK, false};
-    if (const int answer = AnswerOfLine(*line, box.yesNo)) return BoxAnswer{answer, true};
-    if (!terminal) {
-      ReportUnfitScriptLine(lineNumber, *line, box.yesNo ? "Yes/No message box" : "OK message box");
-      return BoxAnswer{box.yesNo ? IDNO : IDOK, false};
-    }
-    TerminalShow(box.yesNo ? "Please type YES or NO: " : "Please type OK: ");
-  }
+// The box as the terminal shows it when there is no display.
+void TerminalShow(const std::string& text) {
+  const std::string shown = Utf8FromAnsi(text);
+  std::fwrite(shown.data(), 1, shown.size(), stderr);
+  std::fflush(stderr);
 }
 
 // --- the box on the display ---------------------------------------------------------------
@@ -323,8 +288,8 @@ BoxAnswer ShowOnMainThread(const BoxRequest& box) {
   switch (ActiveBackend()) {
     case Backend::Display:
       return ShowDisplayBox(box);
-    case Backend::Unattended:
-      return AnswerFromScript(box);
+    case Backend::Unattended:  // nothing is shown: the framework answers from the script
+      return BoxAnswer{box.yesNo ? IDNO : IDOK, false};
     case Backend::NoDisplay:
     default:
       TerminalShow(TerminalForm(box) + "(no display: answered as unscripted)\n");
@@ -337,13 +302,6 @@ BoxAnswer ShowOnMainThread(const BoxRequest& box) {
 int ShowMessageBox(const BoxRequest& box) {
   BoxAnswer answer{};
   RunOnMainThread([&] { answer = ShowOnMainThread(box); });
-  TranscriptEvent("messagebox")
-      .Add("caption", box.caption)
-      .Add("text", box.text)
-      .Add("buttons", box.yesNo ? "YESNO" : "OK")
-      .Add("answer", AnswerName(answer.button))
-      .Add("scripted", answer.scripted)
-      .Write();
   return answer.button;
 }
 

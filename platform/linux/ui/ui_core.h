@@ -9,7 +9,7 @@
 //     through which WM_PAINT reaches a window while FLTK draws;
 //   - modal loops and cross-thread calls: how the main thread waits for a box or a dialog
 //     while every message still passes the application's PreTranslateMessage;
-//   - the unattended script and transcript.
+//   - the programs' Windows-1252 text against the toolkit's UTF-8.
 #pragma once
 
 #include <functional>
@@ -127,45 +127,8 @@ void RunOnMainThread(const std::function<void()>& work);
 
 
 // ---------------------------------------------------------------------------------------------
-// Unattended mode. ZRT_UI_SCRIPT=<file> or - (standard input); ZRT_UI_TRANSCRIPT=<file>.
+// Text.
 
-// True with ZRT_UI_SCRIPT=-: each box or dialog is printed to standard error in readable form
-// (TerminalShow) before its answer is read.
-bool TerminalFrontEnd();
-void TerminalShow(const std::string& text);
-
-// The next action of the script (blank lines and # comments skipped, blanks trimmed), or none
-// when the script has no line left. On the main thread, while waiting for standard input, the
-// modal loop keeps running. lineNumber (when given) receives the line's number for messages.
-std::optional<std::string> NextScriptLine(int* lineNumber = nullptr);
-
-// Tells the user on standard error that a script line did not fit the window that read it;
-// the window then acts as unscripted.
-void ReportUnfitScriptLine(int lineNumber, const std::string& line, const std::string& window);
-
-// One transcript line. Texts are JSON-escaped exactly (the launcher's 8-bit texts are read as
-// Windows-1252 and written as \u escapes above 0x7F). Write appends the line with a single
-// write, so processes that share the transcript never interleave. Nothing is written without
-// ZRT_UI_TRANSCRIPT.
-//   TranscriptEvent("dialog").Add("template", 139).Add("caption", caption)
-//       .AddObject("controls", {{"1001", text}, ...}).Add("scripted", true).Write();
-class TranscriptEvent {
- public:
-  explicit TranscriptEvent(const char* event);
-  TranscriptEvent& Add(const char* key, const std::string& text);
-  TranscriptEvent& Add(const char* key, const char* text);
-  TranscriptEvent& Add(const char* key, long long number);
-  TranscriptEvent& Add(const char* key, int number) { return Add(key, static_cast<long long>(number)); }
-  TranscriptEvent& Add(const char* key, bool flag);
-  TranscriptEvent& AddObject(const char* key,
-                             const std::vector<std::pair<std::string, std::string>>& members);
-  void Write() const;
-
- private:
-  std::string line_;
-};
-
-std::string JsonQuoted(const std::string& text);  // "..." with the escapes above
 // The launcher's 8-bit text is Windows-1252: a byte's code point (the five bytes the code page
 // leaves undefined map to themselves, as the system's conversion does), a code point's byte
 // ('?' when the code page has none), and a text in UTF-8, for FLTK.

@@ -289,6 +289,8 @@ ATOM RegisterClassA(const WNDCLASSA* windowClass) {
 }
 
 BOOL GetClassInfoA(HINSTANCE, LPCSTR className, WNDCLASSA* windowClass) {
+  // The system's control classes exist before any program looks a class up, as on Windows.
+  zrt::ui::EnsureControlClasses();
   std::lock_guard<std::mutex> lock(zrt::ui::classesMutex);
   auto found = zrt::ui::Classes().find(zrt::ui::Lower(className));
   if (found == zrt::ui::Classes().end()) {
@@ -600,7 +602,6 @@ BOOL ShowWindow(HWND window, int command) {
     if (show && !record->surface) record->surface = zrt::ui::CreateSurface(window).release();
     if (record->surface) record->surface->Show(show);
   }
-  if (show && !record->parent) zrt::ui::NoteTopLevelShown(window);
   return wasVisible;
 }
 
@@ -831,7 +832,9 @@ BOOL BringWindowToTop(HWND window) {
 
 BOOL SetForegroundWindow(HWND window) {
   if (!IsWindow(window)) return FALSE;
+  // The foreground window is also the active window of the thread that brought it forward.
   Exchange(zrt::ui::foregroundWindow, zrt::ui::TopLevelOf(window));
+  Exchange(zrt::ui::activeWindow, zrt::ui::TopLevelOf(window));
   RaiseSurface(window);
   return TRUE;
 }

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "../ui/ui_core.h"
+#include "../framework_core.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ TEST(Transcript, TextsAreEscapedExactly) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(c.json, zrt::ui::JsonQuoted(c.text));
+    EXPECT_EQ(c.json, zrt::framework::JsonQuoted(c.text));
   }
 }
 
@@ -35,7 +35,7 @@ TEST(Transcript, EventsAreAppendedOnePerLine) {
   const std::string path = folder + "/t.jsonl";
   std::ofstream(path) << "{\"event\":\"earlier\"}\n";
   setenv("ZRT_UI_TRANSCRIPT", path.c_str(), 1);
-  zrt::ui::TranscriptEvent("dialog")
+  zrt::framework::TranscriptEvent("dialog")
       .Add("template", 139)
       .Add("caption", "Zerith \xe9")
       .AddObject("controls", {{"1001", "line 1\r\nline 2"}, {"1002", ""}})
