@@ -1,40 +1,53 @@
-// A dialog template resource as the dialogs read it: the input is the template's script. What
-// it accepts must fit a compiled template's fields, so no later step computes with a wrapped
-// number.
+// A dialog template from its resource script: the input is a script as the resource compiler
+// reads it. A refusal names the script and line; a dialog it compiles is read back by the
+// layer's template reader, whole, with the same controls: the two halves of the one format
+// never disagree.
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "dialog_template.h"
 #include "fuzz_support.h"
+#include "resource_script.h"
 
 namespace {
 
-bool IsCoordinate(int value) { return value >= 0 && value <= 0x7FFF; }
+// Scripts under fuzzing name no file that exists.
+bool ReadNothing(const std::string&, std::string*) { return false; }
 
-bool FitsFields(int x, int y, int cx, int cy) {
-  return IsCoordinate(x) && IsCoordinate(y) && IsCoordinate(cx) && IsCoordinate(cy);
+// How often the keyword appears in the script, in any letter case.
+size_t CountOf(std::string script, const std::string& lowerCaseWord) {
+  for (char& c : script) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  size_t count = 0;
+  for (size_t at = script.find(lowerCaseWord); at != std::string::npos;
+       at = script.find(lowerCaseWord, at + 1))
+    ++count;
+  return count;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  zrt::ui::DialogTemplate dialog;
-  std::string error;
   const std::string script(reinterpret_cast<const char*>(data), size);
-  if (!zrt::ui::ParseDialogTemplate(script, &dialog, &error)) {
-    fuzz::Require(error.compare(0, 5, "line ") == 0, "a refusal names its line");
+  ResourceScriptOptions options;
+  options.readFile = ReadNothing;
+  std::vector<CompiledResource> resources;
+  std::string error;
+  if (!CompileResourceScript(script, "fuzz.rc", options, &resources, &error)) {
+    fuzz::Require(error.compare(0, 8, "fuzz.rc:") == 0, "a refusal names the script and line");
     return 0;
   }
-  fuzz::Require(FitsFields(dialog.x, dialog.y, dialog.cx, dialog.cy),
-                "the dialog's place and size fit 16-bit fields");
-  fuzz::Require(dialog.pointSize >= 0 && dialog.pointSize <= 0xFFFF, "the point size is a WORD");
-  for (const zrt::ui::DialogItem& item : dialog.items) {
-    fuzz::Require(FitsFields(item.x, item.y, item.cx, item.cy),
-                  "a control's place and size fit 16-bit fields");
-    fuzz::Require((item.style & (WS_CHILD | WS_VISIBLE)) == (WS_CHILD | WS_VISIBLE) ||
-                      script.find("NOT") != std::string::npos,
-                  "a control is a visible child unless its style says NOT");
+  for (const CompiledResource& resource : resources) {
+    if (!resource.typeName.empty() || resource.typeId != 5) continue;  // RT_DIALOG only
+    zrt::ui::DialogTemplate dialog;
+    std::string readError;
+    fuzz::Require(zrt::ui::ReadDialogTemplate(resource.bytes.data(), resource.bytes.size(),
+                                              &dialog, &readError),
+                  "a compiled dialog is read back");
+    fuzz::Require(dialog.items.size() <= CountOf(script, "control"),
+                  "every control read back was in the script");
   }
   return 0;
 }

@@ -1,19 +1,5 @@
-// Dialog templates: RT_DIALOG resources written as a resource script's DIALOGEX statement.
-//
-//   139 DIALOGEX 0, 0, 354, 175
-//   STYLE DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION
-//   EXSTYLE 0
-//   CAPTION "Title"
-//   FONT 8, "MS Shell Dlg"
-//   BEGIN
-//       CONTROL "Text", IDOK, "Button", BS_DEFPUSHBUTTON | WS_TABSTOP, 242, 160, 50, 14
-//   END
-//
-// Numbers are decimal or 0x hexadecimal and must fit the field of a compiled template: the
-// template's id and the point size at most 65535, positions and sizes at most 32767, styles
-// and control ids 32 bits; a larger number is refused, never wrapped. Styles are "|"-joined
-// names or numbers, "NOT name" removes one. Every CONTROL has WS_CHILD and WS_VISIBLE as in a resource script. Strings
-// double a quote to hold one. Lines starting with "//" are comments.
+// Dialog templates: the RT_DIALOG resources that CreateDialogIndirectParamA reads, as the
+// resource compilers write them from a script's DIALOGEX statement.
 #pragma once
 
 #include <string>
@@ -47,9 +33,6 @@ struct DialogTemplate {
   std::vector<DialogItem> items;
 };
 
-// False, with the reason and line in *error, when the script does not parse.
-bool ParseDialogTemplate(const std::string& script, DialogTemplate* dialog, std::string* error);
-
 // A compiled template as Microsoft documents it: DLGTEMPLATEEX (dlgVer 1, signature 0xFFFF)
 // or the plain DLGTEMPLATE, each item DWORD-aligned from the template's start. Strings are
 // UTF-16 and come out as the launcher's 8-bit text (Windows-1252, '?' for what it cannot
@@ -59,8 +42,5 @@ bool ParseDialogTemplate(const std::string& script, DialogTemplate* dialog, std:
 // is malformed; nothing is read outside [data, data + size).
 bool ReadDialogTemplate(const void* data, size_t size, DialogTemplate* dialog,
                         std::string* error);
-
-// The template resource of that id, found with the framework's resource search.
-bool LoadDialogTemplate(UINT id, DialogTemplate* dialog, std::string* error);
 
 }  // namespace zrt::ui

@@ -1,5 +1,5 @@
-// Internal links between the core's own files: window creation hook of the framework, the
-// toolkit's surfaces and painting, asynchronous calls to the main thread.
+// Internal links between the core's own files: the toolkit's surfaces and painting,
+// asynchronous calls to the main thread.
 #pragma once
 
 #include <functional>
@@ -8,12 +8,6 @@
 #include "ui_core.h"
 
 namespace zrt::ui {
-
-// Set by CWnd::CreateEx for the duration of one CreateWindowExA on the main thread: called
-// with the new handle before WM_NCCREATE, so that the CWnd receives every message of its
-// window. Returns the window procedure to use from then on.
-using CreationHook = std::function<WNDPROC(HWND window, WNDPROC classProc)>;
-void SetCreationHook(CreationHook hook);  // an empty hook clears it
 
 // Runs work on the main thread at its next retrieval without waiting for it.
 void RunOnMainThreadLater(std::function<void()> work);

@@ -44,7 +44,6 @@ std::map<std::string, ClassEntry>& Classes() {  // by lower-case name
 }
 ATOM nextAtom = 0xC000;
 
-thread_local CreationHook creationHook;
 thread_local const PaintTarget* currentPaint = nullptr;
 
 std::atomic<bool> shiftDown{false};
@@ -113,7 +112,6 @@ SIZE ScreenSize() {
   return SIZE{1024, 768};
 }
 
-void SetCreationHook(CreationHook hook) { creationHook = std::move(hook); }
 
 void RunOnMainThreadLater(std::function<void()> work) {
   if (IsMainThread()) {
@@ -332,11 +330,6 @@ HWND EnterRecord(const WNDCLASSA& windowClass, const CREATESTRUCTA& cs) {
     Records()[handle] = std::move(record);
   }
   if (made->parent) FindWindowRecord(made->parent)->children.push_back(handle);
-  if (creationHook) {
-    CreationHook hook = std::move(creationHook);
-    creationHook = nullptr;
-    made->proc = hook(handle, made->proc);
-  }
   return handle;
 }
 
