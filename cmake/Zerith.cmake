@@ -18,6 +18,18 @@ function(zrt_stage target file_name)
   endif()
 endfunction()
 
+# zrt_carry_resource_directory(<target> <generated source>): compiles rcembed's output into
+# <target>, whose module then exports its resource directory for FindResourceA.
+function(zrt_carry_resource_directory target source)
+  target_sources(${target} PRIVATE ${source})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/platform/include)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    # The executable's resource directory must be visible to dlsym on the main program.
+    set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+  endif()
+endfunction()
+
 # zrt_add_resources(<target> <type> <id> <file> [<type> <id> <file>]...)
 # Compiles resources into <target>'s module, as a resource script does on Windows. <type> is
 # a type name ("TEXT") or a number (2 for RT_BITMAP, 5 for RT_DIALOG); <id> is an integer id.
@@ -39,13 +51,7 @@ function(zrt_add_resources target)
     COMMAND rcembed ${out} ${cmdline}
     DEPENDS rcembed ${inputs}
     COMMENT "Compiling resources of ${target}")
-  target_sources(${target} PRIVATE ${out})
-  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/platform/include)
-  get_target_property(type ${target} TYPE)
-  if(type STREQUAL "EXECUTABLE")
-    # The executable's resource directory must be visible to dlsym on the main program.
-    set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
-  endif()
+  zrt_carry_resource_directory(${target} ${out})
 endfunction()
 
 # zrt_host_tool(<name> <source>... [INCLUDE_DIRS <dir>...])
@@ -114,11 +120,5 @@ function(zrt_add_resource_script target script)
     COMMAND ${ZRT_HOST_TOOL_rcembed} -I ${script_dir} -I ${CMAKE_CURRENT_BINARY_DIR} -o ${out} ${script}
     DEPENDS ${ZRT_HOST_TOOL_rcembed_DEPENDS} ${script} ${rc_DEPENDS}
     COMMENT "Compiling the resource script ${script_name}.rc of ${target}")
-  target_sources(${target} PRIVATE ${out})
-  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/platform/include)
-  get_target_property(type ${target} TYPE)
-  if(type STREQUAL "EXECUTABLE")
-    # The executable's resource directory must be visible to dlsym on the main program.
-    set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
-  endif()
+  zrt_carry_resource_directory(${target} ${out})
 endfunction()

@@ -164,13 +164,16 @@ INT_PTR CDialog::DoModal() {
   HWND owner = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
   DisabledOwner disabledOwner(owner);
   HWND window = nullptr;
+  bool attached = false;
   {
     // The object takes the dialog over before its first message; WM_INITDIALOG comes to
     // OnInitDialog before CreateDialogIndirectParamA returns.
     const zrt::framework::CreationHook hook(this);
     window = CreateDialogIndirectParamA(AfxGetInstanceHandle(), dialog.Get(), owner, DialogProc, 0);
+    attached = hook.Attached();
   }
-  if (!window) {
+  if (!window || !attached) {  // a dialog made without its object is not shown
+    if (window) ::DestroyWindow(window);
     m_modal = nullptr;
     return -1;
   }
@@ -201,8 +204,8 @@ INT_PTR CDialog::DoModal() {
       .Add("scripted", onScreen ? false : state.scripted)
       .Write();
   disabledOwner.Restore();
+  m_modal = nullptr;  // before the window goes: PostNcDestroy may delete the object
   if (m_hWnd) DestroyWindow();
-  m_modal = nullptr;
   return state.result;
 }
 

@@ -110,7 +110,7 @@ int CWinThread::Run() {
 }
 
 BOOL CWinThread::PumpMessage() {
-  if (!GetMessageA(&m_msgCur, nullptr, 0, 0)) return FALSE;
+  if (GetMessageA(&m_msgCur, nullptr, 0, 0) <= 0) return FALSE;  // WM_QUIT, or -1: a failure
   if (!PreTranslateMessage(&m_msgCur)) {
     TranslateMessage(&m_msgCur);
     DispatchMessageA(&m_msgCur);

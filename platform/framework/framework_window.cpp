@@ -1,4 +1,5 @@
 // The framework's run-time classes, message maps and CWnd.
+#include <cctype>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -205,9 +206,12 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD 
   // A window that came to exist and was refused (WM_NCCREATE or WM_CREATE) has been through
   // WM_NCDESTROY, so PostNcDestroy has run and the object may be gone: nothing of it is used.
   // A window that never came to exist sends nothing, so its end is run here.
+  // A window made without its object (the hook could not be set) is not the object's to keep.
   if (!attached) {
+    if (window) ::DestroyWindow(window);
     ForgetAsMainWindow(this);
     PostNcDestroy();  // last: it may delete the object
+    return FALSE;
   }
   return window ? TRUE : FALSE;
 }
@@ -305,15 +309,24 @@ LRESULT CALLBACK AfxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 namespace zrt::framework {
 namespace {
 thread_local CreationHook* currentCreation = nullptr;  // innermost CreateEx of the thread
+
+bool IsInputMethodWindow(HWND window) {
+  char name[8] = "";
+  if (!GetClassNameA(window, name, sizeof name)) return false;
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return std::string(name) == "IME";
+}
 }  // namespace
 
 // HCBT_CREATEWND comes before the window's first message (WM_GETMINMAXINFO, WM_NCCREATE):
 // the object is attached and the window subclassed to AfxWndProc then, as the framework does.
 // Only the first window made is the object's; the windows that its creation makes (children
-// made in WM_CREATE) have creation hooks of their own or none.
+// made in WM_CREATE) have creation hooks of their own or none. The input method window that the
+// system makes for a thread's first top-level window is never the object's.
 LRESULT CALLBACK CreationHook::HookProc(int code, WPARAM wParam, LPARAM lParam) {
   CreationHook* creation = currentCreation;
-  if (code == HCBT_CREATEWND && creation && creation->window_) {
+  if (code == HCBT_CREATEWND && creation && creation->window_ &&
+      !IsInputMethodWindow(reinterpret_cast<HWND>(wParam))) {
     CWnd* object = creation->window_;
     creation->window_ = nullptr;
     HWND window = reinterpret_cast<HWND>(wParam);

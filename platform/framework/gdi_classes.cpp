@@ -94,8 +94,20 @@ CGdiObject* CGdiObject::FromHandle(HGDIOBJ object) {
   return result;
 }
 
+namespace {
+
+// Gives a newly made object to its wrapper; one that the wrapper cannot take (it holds one
+// already) is deleted rather than lost.
+BOOL TakeNew(CGdiObject& wrapper, HGDIOBJ made) {
+  if (wrapper.Attach(made)) return TRUE;
+  if (made) DeleteObject(made);
+  return FALSE;
+}
+
+}  // namespace
+
 BOOL CGdiObject::Attach(HGDIOBJ object) {
-  if (!object) return FALSE;
+  if (!object || m_hObject) return FALSE;  // a wrapper holds one object
   ForgetTemporary(object);  // the program's wrapper holds it now
   m_hObject = object;
   PermanentObjects()[object] = this;
@@ -129,16 +141,18 @@ CBitmap* CBitmap::FromHandle(HBITMAP bitmap) {
 
 BOOL CBitmap::LoadBitmap(UINT id) {
   HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCE(id), RT_BITMAP);
-  return Attach(::LoadBitmapA(module, MAKEINTRESOURCE(id)));
+  return TakeNew(*this, ::LoadBitmapA(module, MAKEINTRESOURCE(id)));
 }
 
 BOOL CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height) {
-  return Attach(::CreateCompatibleBitmap(dc ? dc->m_hDC : nullptr, width, height));
+  return TakeNew(*this, ::CreateCompatibleBitmap(dc ? dc->m_hDC : nullptr, width, height));
 }
 
 CFont* CFont::FromHandle(HFONT font) { return static_cast<CFont*>(CGdiObject::FromHandle(font)); }
 
-BOOL CFont::CreateFontIndirect(const LOGFONT* font) { return Attach(::CreateFontIndirectA(font)); }
+BOOL CFont::CreateFontIndirect(const LOGFONT* font) {
+  return TakeNew(*this, ::CreateFontIndirectA(font));
+}
 
 BOOL CFont::CreatePointFont(int pointSize, LPCTSTR faceName, CDC*) {
   LOGFONT font{};
@@ -154,7 +168,7 @@ CBrush* CBrush::FromHandle(HBRUSH brush) {
   return static_cast<CBrush*>(CGdiObject::FromHandle(brush));
 }
 
-BOOL CBrush::CreateSolidBrush(COLORREF colour) { return Attach(::CreateSolidBrush(colour)); }
+BOOL CBrush::CreateSolidBrush(COLORREF colour) { return TakeNew(*this, ::CreateSolidBrush(colour)); }
 
 CPen* CPen::FromHandle(HPEN pen) { return static_cast<CPen*>(CGdiObject::FromHandle(pen)); }
 
@@ -180,7 +194,7 @@ CDC* CDC::FromHandle(HDC dc) {
 }
 
 BOOL CDC::Attach(HDC dc) {
-  if (!dc) return FALSE;
+  if (!dc || m_hDC) return FALSE;  // a wrapper holds one device context
   auto temporary = TemporaryDcs().find(dc);
   if (temporary != TemporaryDcs().end()) {  // the program's wrapper holds it now
     temporary->second->m_hDC = nullptr;
@@ -202,7 +216,10 @@ HDC CDC::Detach() {
 }
 
 BOOL CDC::CreateCompatibleDC(CDC* dc) {
-  return Attach(::CreateCompatibleDC(dc ? dc->m_hDC : nullptr));
+  HDC made = ::CreateCompatibleDC(dc ? dc->m_hDC : nullptr);
+  if (Attach(made)) return TRUE;
+  if (made) ::DeleteDC(made);  // this wrapper holds a device context already
+  return FALSE;
 }
 
 BOOL CDC::DeleteDC() {

@@ -103,8 +103,12 @@ int ShowMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
 }  // namespace zrt::framework
 
 int CWinApp::DoMessageBox(LPCTSTR prompt, UINT type, UINT) {
-  // The main window owns the box on the main thread; a box of another thread has no owner.
-  CWnd* mainWindow = AfxGetMainWnd();
-  HWND owner = mainWindow ? mainWindow->GetSafeHwnd() : nullptr;
+  // The box is modal to the window the player works in: the thread's active window (an open
+  // dialog), else the main window; a box of another thread has no owner.
+  HWND owner = ::GetActiveWindow();
+  if (!owner) {
+    CWnd* mainWindow = AfxGetMainWnd();
+    owner = mainWindow ? mainWindow->GetSafeHwnd() : nullptr;
+  }
   return zrt::framework::ShowMessageBox(owner, prompt, m_pszAppName, type);
 }

@@ -38,7 +38,11 @@ class Handle {
   HANDLE handle_;
 };
 
-// The whole file, or false with the system's error code in *error.
+// A script is a few lines that a person or a test writes; a longer file or line is not one.
+constexpr size_t kMaxScriptBytes = 1024 * 1024;
+constexpr size_t kMaxInputLine = 4096;  // characters kept of a line typed in the terminal
+
+// The whole file, or false with the system's error code in *error (0: over kMaxScriptBytes).
 bool ReadWholeFile(const std::string& path, std::string* contents, DWORD* error) {
   Handle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -54,6 +58,10 @@ bool ReadWholeFile(const std::string& path, std::string* contents, DWORD* error)
       return false;
     }
     if (got == 0) return true;
+    if (got > kMaxScriptBytes - contents->size()) {
+      *error = 0;
+      return false;
+    }
     contents->append(buffer, got);
   }
 }
@@ -114,7 +122,9 @@ class ScriptSource {
     std::string contents;
     DWORD error = 0;
     if (!ReadWholeFile(script, &contents, &error)) {
-      WriteStandardError("The UI script \"" + script + "\" cannot be read (" + ErrorText(error) +
+      const std::string reason =
+          error ? ErrorText(error) : "it is larger than " + std::to_string(kMaxScriptBytes) + " bytes";
+      WriteStandardError("The UI script \"" + script + "\" cannot be read (" + reason +
                          "): every window is answered as unscripted.\n");
       return;
     }
@@ -148,7 +158,7 @@ class ScriptSource {
         }
         got = true;
         if (c == '\n') break;
-        line += c;
+        if (line.size() < kMaxInputLine) line += c;  // the rest of an overlong line is dropped
       }
       {
         std::lock_guard<std::mutex> lock(mutex_);

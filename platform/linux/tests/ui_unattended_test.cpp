@@ -89,10 +89,30 @@ TEST_F(UnattendedTest, ScriptAnswersBoxesInOrderAndTranscriptRecordsThem) {
 }
 
 TEST_F(UnattendedTest, UnreadableScriptAnswersUnscriptedAndSaysWhy) {
-  ChildProcess child(kApp, Environment("boxes", folder_ + "/missing-script"));
+  // A script file over 1 MiB is no script: its answers (OK, YES, OK) are not taken.
+  WriteScript("OK\nYES\nOK\n" + std::string(1024 * 1024, '#') + "\n");
+  const struct {
+    std::string script;
+    const char* reason;
+  } cases[] = {
+      {folder_ + "/missing-script", "cannot be read"},
+      {script_, "cannot be read (it is larger than 1048576 bytes)"},
+  };
+  for (const auto& c : cases) {
+    ChildProcess child(kApp, Environment("boxes", c.script));
+    EXPECT_EQ(7, child.Finish(30s));
+    EXPECT_NE(std::string::npos, child.Output().find("answers 1 7 1")) << c.script;
+    EXPECT_NE(std::string::npos, child.Errors().find(c.reason)) << child.Errors();
+  }
+}
+
+TEST_F(UnattendedTest, AnOverlongTerminalLineIsCutAndAskedAgain) {
+  ChildProcess child(kApp, Environment("boxes", "-"));
+  child.Write(std::string(100000, 'x') + "\nOK\nyes\nOK\n");
   EXPECT_EQ(7, child.Finish(30s));
-  EXPECT_NE(std::string::npos, child.Output().find("answers 1 7 1"));
-  EXPECT_NE(std::string::npos, child.Errors().find("cannot be read")) << child.Errors();
+  EXPECT_NE(std::string::npos, child.Output().find("answers 1 6 1")) << child.Output();
+  EXPECT_EQ(std::string::npos, child.Errors().find(std::string(4097, 'x')))
+      << "more of the line was kept than a line holds";
 }
 
 TEST_F(UnattendedTest, TerminalFrontEndPrintsTheBoxAndReadsTheAnswer) {
