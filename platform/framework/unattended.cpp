@@ -1,5 +1,6 @@
 // Unattended mode: the script of answers (a file, or standard input for the terminal front
 // end) and the dialog's actions from it.
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -184,11 +185,12 @@ class ScriptSource {
   std::optional<std::string> line_;
 };
 
-int scriptLineNumber = 0;
+// Boxes of other threads read the script too, so the counts are atomic.
+std::atomic<int> scriptLineNumber{0};
 
 // Counts the terminal's writes, so that a dialog knows whether something else was printed
 // since it was.
-unsigned long terminalWrites = 0;
+std::atomic<unsigned long> terminalWrites{0};
 
 void TerminalWrite(const std::string& bytes) {
   WriteStandardError(bytes);
@@ -285,18 +287,17 @@ std::optional<std::string> NextScriptLine(int* lineNumber) {
   for (;;) {
     std::optional<std::string> raw = ScriptSource::Instance().NextRawLine();
     if (!raw) {
-      static bool endShown = false;
-      if (!endShown && ScriptSource::Instance().InputEnded()) {
-        endShown = true;
+      static std::atomic<bool> endShown{false};
+      if (ScriptSource::Instance().InputEnded() && !endShown.exchange(true)) {
         TerminalShow("\n(The input has ended: this window and every later one are answered as "
                      "unscripted.)\n");
       }
       return std::nullopt;
     }
-    ++scriptLineNumber;
+    const int number = ++scriptLineNumber;
     const std::string line = Trimmed(*raw);
     if (line.empty() || line[0] == '#') continue;
-    if (lineNumber) *lineNumber = scriptLineNumber;
+    if (lineNumber) *lineNumber = number;
     return line;
   }
 }
