@@ -1,8 +1,9 @@
 // The resource directory that every module carrying resources exports.
 //
-// On Windows a module's resources are compiled into its image by the resource compiler; here
-// the build tool rcembed turns each resource file into bytes in a generated source file, with
-// one directory per module under the exported name below. FindResourceA looks the directory
+// On Windows a module's resources are compiled into its image by windres from the module's
+// resource script; here the build tool rcembed compiles the same script (or, for test
+// fixtures, plain files) into bytes in a generated source file, with one directory per module
+// under the exported name below. FindResourceA looks the directory
 // up in the module it is given, so a module needs nothing but this header to carry resources
 // (the resource library links no platform code at all).
 #pragma once
