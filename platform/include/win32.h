@@ -1334,8 +1334,7 @@ UINT GetDlgItemTextA(HWND dialog, int id, LPSTR text, int size);
 // faulting code might hold. Its result: EXCEPTION_EXECUTE_HANDLER ends the process with the
 // exception code as exit code, EXCEPTION_CONTINUE_EXECUTION resumes with the (possibly changed)
 // context, EXCEPTION_CONTINUE_SEARCH (or no filter) ends the process with the exception code.
-// A fault inside the filter itself, outside a ZrtTryExcept guard, ends the process by the
-// signal. A filter that has not returned after 10 seconds is taken to be stuck (on a lock or
+// A fault inside the filter itself ends the process by the signal. A filter that has not returned after 10 seconds is taken to be stuck (on a lock or
 // the heap that the faulting code held) and the process ends with the exception code; the
 // layer uses SIGALRM (alarm) for that deadline while a filter runs. A filter returns or ends
 // the process; it must not jump out (longjmp, C++ exceptions).
@@ -1420,14 +1419,6 @@ LPTOP_LEVEL_EXCEPTION_FILTER SetUnhandledExceptionFilter(LPTOP_LEVEL_EXCEPTION_F
 // A software exception with the caller's code; at most EXCEPTION_MAXIMUM_PARAMETERS words are
 // kept. The record's address and the context's Eip are the return address in the caller.
 void RaiseException(DWORD code, DWORD flags, DWORD argumentCount, const ULONG_PTR* arguments);
-
-// The stand-in for  __try { procedure(context); } __except (EXCEPTION_EXECUTE_HANDLER) { }
-// which this compiler lacks: runs the procedure; a processor fault or RaiseException on this
-// thread while it runs abandons it (no destructors run in the abandoned frames) and comes back
-// here. TRUE when the procedure returned, FALSE (with *exceptionCode, when given) when it was
-// abandoned. Guards nest and take precedence over the unhandled-exception filter; usable
-// inside a filter.
-BOOL ZrtTryExcept(void (*procedure)(void* context), void* context, DWORD* exceptionCode);
 
 // Module snapshots, from the process's own mappings (/proc/<pid>/maps): one entry per mapped
 // file that has executable code, the executable first, then in address order, and the

@@ -1,6 +1,16 @@
 // Structured exceptions over POSIX signals: the unhandled-exception filter, RaiseException and
-// the ZrtTryExcept guard (declared in win32.h).
+// the layer's own ZrtTryExcept guard.
 #pragma once
+
+#include "win32.h"
+
+// The stand-in for  __try { procedure(context); } __except (EXCEPTION_EXECUTE_HANDLER) { }
+// which GCC does not offer: runs the procedure; a processor fault or RaiseException on this
+// thread while it runs abandons it (no destructors run in the abandoned frames) and comes back
+// here. TRUE when the procedure returned, FALSE (with *exceptionCode, when given) when it was
+// abandoned. Guards nest and take precedence over the unhandled-exception filter; usable
+// inside a filter.
+BOOL ZrtTryExcept(void (*procedure)(void* context), void* context, DWORD* exceptionCode);
 
 namespace zrt {
 

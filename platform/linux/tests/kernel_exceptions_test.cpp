@@ -13,6 +13,7 @@
 #include <sys/auxv.h>
 #include <unistd.h>
 
+#include "../kernel/exceptions.h"
 #include "../kernel/memory_status.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "framework.h"
 #include "../ui/ui_core.h"
 #include "../ui/window_core.h"
+#include "../../framework/framework_core.h"
 
 namespace {
 
@@ -387,7 +388,7 @@ TEST(ModalLoop, PassesTimerTicksThroughTheApplicationsFilter) {
   Drain();
   theApp.timerTicks = 0;
   const UINT_PTR id = SetTimer(nullptr, 0, 20, nullptr);
-  zrt::ui::RunModalLoop([] { return theApp.timerTicks >= 3; });
+  zrt::framework::RunModalLoop([] { return theApp.timerTicks >= 3; });
   KillTimer(nullptr, id);
   EXPECT_GE(theApp.timerTicks.load(), 3);
 }
@@ -395,7 +396,7 @@ TEST(ModalLoop, PassesTimerTicksThroughTheApplicationsFilter) {
 TEST(ModalLoop, EndsAtWmQuitAndLeavesItForTheLoopOutside) {
   Drain();
   PostQuitMessage(9);
-  zrt::ui::RunModalLoop([] { return false; });
+  zrt::framework::RunModalLoop([] { return false; });
   MSG msg;
   ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(static_cast<UINT>(WM_QUIT), msg.message);
@@ -413,7 +414,7 @@ TEST(MainThread, WorkOfAnotherThreadRunsInTheMainThreadsNextRetrieval) {
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_FALSE(returned);  // nothing runs until the main thread retrieves
-  zrt::ui::RunModalLoop([&] { return returned.load(); });
+  zrt::framework::RunModalLoop([&] { return returned.load(); });
   asker.join();
   EXPECT_TRUE(ranOnMain);
 }
@@ -427,7 +428,7 @@ TEST(MainThread, MessageBoxOfAnotherThreadWaitsForTheMainThread) {
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(0, answer.load());
-  zrt::ui::RunModalLoop([&] { return answer != 0; });
+  zrt::framework::RunModalLoop([&] { return answer != 0; });
   asker.join();
   EXPECT_EQ(IDNO, answer.load());  // unattended: nothing is shown, a Yes/No box gives No
 }

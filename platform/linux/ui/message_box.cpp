@@ -265,10 +265,10 @@ class FocusReturn {
 
 }  // namespace
 
-BoxAnswer ShowDisplayBox(const BoxRequest& request) {
+int ShowDisplayBox(const BoxRequest& request) {
   EnsureBoxClass();
   const FocusReturn focusReturn;  // destroyed after the box
-  const BoxAnswer unanswered{request.yesNo ? IDNO : IDOK, false};
+  const int unanswered = request.yesNo ? IDNO : IDOK;
   DialogFont font;
   const BoxLayout layout = LayOutBox(request, font.Handle());
   BoxState state{&request, font.Handle(), layout.text, ButtonsOf(request).front().id};
@@ -278,31 +278,30 @@ BoxAnswer ShowDisplayBox(const BoxRequest& request) {
   ShowWindow(box.Handle(), SW_SHOW);
   SetForegroundWindow(box.Handle());
   RunBoxLoop(box.Handle(), state);
-  if (state.answer == 0) return unanswered;  // ended by WM_QUIT
-  return BoxAnswer{state.answer, false};
+  return state.answer == 0 ? unanswered : state.answer;  // 0: ended by WM_QUIT
 }
 
 namespace {
 
-BoxAnswer ShowOnMainThread(const BoxRequest& box) {
+int ShowOnMainThread(const BoxRequest& box) {
   switch (ActiveBackend()) {
     case Backend::Display:
       return ShowDisplayBox(box);
     case Backend::Unattended:  // nothing is shown: the framework answers from the script
-      return BoxAnswer{box.yesNo ? IDNO : IDOK, false};
+      return box.yesNo ? IDNO : IDOK;
     case Backend::NoDisplay:
     default:
       TerminalShow(TerminalForm(box) + "(no display: answered as unscripted)\n");
-      return BoxAnswer{box.yesNo ? IDNO : IDOK, false};
+      return box.yesNo ? IDNO : IDOK;
   }
 }
 
 }  // namespace
 
 int ShowMessageBox(const BoxRequest& box) {
-  BoxAnswer answer{};
+  int answer = IDOK;
   RunOnMainThread([&] { answer = ShowOnMainThread(box); });
-  return answer.button;
+  return answer;
 }
 
 }  // namespace zrt::ui

@@ -17,16 +17,11 @@ struct BoxRequest {
   bool yesNo = false;  // MB_YESNO, else MB_OK
 };
 
-struct BoxAnswer {
-  int button = IDOK;     // IDOK, IDYES or IDNO
-  bool scripted = false;  // the answer came from a script line
-};
-
-// Any thread: shows the box on the main thread, writes the transcript event, returns the button.
+// Any thread: shows the box on the main thread and returns the button (IDOK, IDYES or IDNO).
 int ShowMessageBox(const BoxRequest& box);
 
-// Display back end, main thread: a real modal box; returns when it is answered (or a WM_QUIT
-// ends the modal loop: then the unscripted answer).
-BoxAnswer ShowDisplayBox(const BoxRequest& box);
+// Display back end, main thread: a real modal box; returns the button when it is answered (or a
+// WM_QUIT ends the modal loop: then the unscripted answer, No or OK).
+int ShowDisplayBox(const BoxRequest& box);
 
 }  // namespace zrt::ui

@@ -113,12 +113,8 @@ void InvalidateWindow(HWND window, const RECT* clientRect);
 // ---------------------------------------------------------------------------------------------
 // Modal loops and the main thread.
 
-// Runs a modal loop on the main thread until ended() is true: each message is offered to the
-// thread's WH_MSGFILTER hooks (MSGF_DIALOGBOX; the framework's calls the application's
-// PreTranslateMessage), then translated and dispatched, exactly as in the run loop; the loop blocks while nothing
-// happens. A WM_QUIT ends the loop and is posted again so that the loop outside sees it too. Whatever makes ended() true from another thread must call
-// WakeMainThread afterwards; FLTK callbacks on the main thread need not.
-void RunModalLoop(const std::function<bool()>& ended);
+// Wakes the main thread's wait for messages (WaitMessage) without posting one, so that a loop
+// there sees what another thread changed.
 void WakeMainThread();
 
 // Runs work on the main thread: at once when called there, else in the main thread's next
