@@ -5,10 +5,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -61,17 +63,23 @@ std::vector<std::string> Leftovers(const InstallFolder& folder) {
   return names;
 }
 
-// Waits until no game of an earlier (killed) launcher holds "ZRT_Game" any more.
-void WaitForNoGame() {
-  for (int i = 0; i < 500; ++i) {
-    HANDLE game = CreateMutexA(nullptr, FALSE, "ZRT_Game");
-    const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
-    if (game) CloseHandle(game);
-    if (!existed) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+// While it lives, the programs of a launcher that dies become this process's children, so
+// that a trial can wait for the game of a launcher it killed. Such a game may have been
+// started a moment before the kill and hold "ZRT_Game" only later: left running, it would read
+// the file the next trial puts back and make the next launcher see a game running.
+class AdoptedGames {
+ public:
+  AdoptedGames() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
+  ~AdoptedGames() { prctl(PR_SET_CHILD_SUBREAPER, 0); }
+  AdoptedGames(const AdoptedGames&) = delete;
+  AdoptedGames& operator=(const AdoptedGames&) = delete;
+
+  // Waits until every child of this process has ended.
+  static void WaitForAll() {
+    while (waitpid(-1, nullptr, 0) > 0 || errno == EINTR) {
+    }
   }
-  FAIL() << "a game of an earlier run still runs";
-}
+};
 
 std::string Value(const InstallFolder& folder, const char* section, const char* key) {
   char value[256];
@@ -85,7 +93,8 @@ std::string Value(const InstallFolder& folder, const char* section, const char* 
 class FolderWatch {
  public:
   explicit FolderWatch(const std::string& folder) : fd_(inotify_init1(IN_CLOEXEC)) {
-    if (fd_ >= 0) inotify_add_watch(fd_, folder.c_str(), IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE);
+    if (fd_ >= 0)
+      inotify_add_watch(fd_, folder.c_str(), IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE);
   }
   ~FolderWatch() {
     if (fd_ >= 0) close(fd_);
@@ -98,7 +107,13 @@ class FolderWatch {
   bool Saw(const std::string& name, uint32_t mask, int timeoutMs) {
     if (TakeUpTo(name, mask)) return true;
     pollfd ready{fd_, POLLIN, 0};
-    if (poll(&ready, 1, timeoutMs) != 1) return false;
+    for (int wait = timeoutMs; poll(&ready, 1, wait) == 1; wait = 0) Read();
+    return TakeUpTo(name, mask);
+  }
+
+ private:
+  // Takes one read's worth of queued events.
+  void Read() {
     alignas(inotify_event) char events[4096];
     const ssize_t got = read(fd_, events, sizeof events);
     for (ssize_t at = 0; at < got;) {
@@ -106,10 +121,8 @@ class FolderWatch {
       if (event->len) pending_.push_back({event->name, event->mask});
       at += sizeof(inotify_event) + event->len;
     }
-    return TakeUpTo(name, mask);
   }
 
- private:
   struct Event {
     std::string name;
     uint32_t mask;
@@ -137,6 +150,7 @@ class FolderWatch {
 TEST(HardwareIniRebuild, AKilledRebuildLeavesTheOldOrTheWholeNewFile) {
   const int kModes = 6000;
   const int kTrials = 30;
+  AdoptedGames adopted;
   InstallFolder folder;
   const std::string ini = folder.File("Hardware.ini");
   folder.WriteResults(ResultsWithModes("Old Card", kModes));
@@ -159,7 +173,7 @@ TEST(HardwareIniRebuild, AKilledRebuildLeavesTheOldOrTheWholeNewFile) {
       seen = watch.Saw("Hardware.new", IN_CREATE | IN_MOVED_TO, ended ? 0 : 10);
     }
     if (ended) {
-      WaitForNoGame();
+      AdoptedGames::WaitForAll();
       return seen;
     }
     const Clock::time_point began = Clock::now();
@@ -172,8 +186,7 @@ TEST(HardwareIniRebuild, AKilledRebuildLeavesTheOldOrTheWholeNewFile) {
       std::this_thread::sleep_until(began + std::chrono::duration<double, std::milli>(killAfterMs));
       kill(launcher, SIGKILL);
     }
-    waitpid(launcher, nullptr, 0);
-    WaitForNoGame();
+    AdoptedGames::WaitForAll();
     return seen;
   };
   ASSERT_TRUE(startAndWatch(-1)) << "no rebuild was seen";
