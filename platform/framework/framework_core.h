@@ -149,8 +149,7 @@ class TranscriptEvent {
   std::string line_;
 };
 
-std::string JsonQuoted(const std::string& text);    // "..." with the escapes above
-std::string Utf8FromAnsi(const std::string& text);  // Windows-1252 to UTF-8, for the terminal
+std::string JsonQuoted(const std::string& text);  // "..." with the escapes above
 
 // The splash event, once per window: a top-level WS_POPUP window without a caption that is
 // shown for the first time.

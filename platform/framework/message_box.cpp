@@ -3,6 +3,7 @@
 #include <cctype>
 #include <string>
 
+#include "ansi_text.h"
 #include "framework_core.h"
 
 namespace zrt::framework {
@@ -43,24 +44,11 @@ int AnswerOfLine(const std::string& line, bool yesNo) {
   return word == "OK" ? IDOK : 0;
 }
 
-std::string TerminalForm(const BoxRequest& box) {
-  std::string shown = "\n+-- " + box.caption + " --\n";
-  size_t start = 0;
-  for (;;) {
-    const size_t end = box.text.find('\n', start);
-    shown += "| " + box.text.substr(start, end == std::string::npos ? end : end - start) + "\n";
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  shown += box.yesNo ? "+-- answer YES or NO: " : "+-- type OK: ";
-  return shown;
-}
-
 // Unattended: the next script line answers; none left (or an unfit line in a script file)
 // gives the unscripted answer.
 BoxAnswer AnswerFromScript(const BoxRequest& box) {
   const bool terminal = TerminalFrontEnd();
-  if (terminal) TerminalShow(TerminalForm(box));
+  if (terminal) TerminalShow(TerminalBoxForm(box.caption, box.text, box.yesNo));
   for (;;) {
     int lineNumber = 0;
     std::optional<std::string> line = NextScriptLine(&lineNumber);

@@ -7,21 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "ansi_text.h"
 #include "framework_core.h"
 
 namespace zrt::framework {
 namespace {
-
-// Windows-1252 code points of the bytes 0x80 to 0x9F (the undefined ones map to themselves,
-// as the system's conversion does); the other bytes are Latin-1.
-const unsigned short kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-unsigned CodePointOf(unsigned char byte) {
-  return byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80] : byte;
-}
 
 // The windows whose splash event has been written (main thread).
 std::set<HWND>& ShownWindows() {
@@ -122,24 +112,6 @@ void NoteWindowShown(HWND window) {
 
 void ForgetWindow(HWND window) { ShownWindows().erase(window); }
 
-std::string Utf8FromAnsi(const std::string& text) {
-  std::string utf8;
-  for (unsigned char byte : text) {
-    const unsigned code = CodePointOf(byte);
-    if (code < 0x80) {
-      utf8 += static_cast<char>(code);
-    } else if (code < 0x800) {
-      utf8 += static_cast<char>(0xC0 | (code >> 6));
-      utf8 += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      utf8 += static_cast<char>(0xE0 | (code >> 12));
-      utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      utf8 += static_cast<char>(0x80 | (code & 0x3F));
-    }
-  }
-  return utf8;
-}
-
 std::string JsonQuoted(const std::string& text) {
   std::string json = "\"";
   for (unsigned char byte : text) {
@@ -154,7 +126,7 @@ std::string JsonQuoted(const std::string& text) {
       default:
         if (byte < 0x20 || byte >= 0x80) {
           char escape[8];
-          std::snprintf(escape, sizeof escape, "\\u%04x", CodePointOf(byte));
+          std::snprintf(escape, sizeof escape, "\\u%04x", CodePointOfAnsi(byte));
           json += escape;
         } else {
           json += static_cast<char>(byte);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ansi_text.h"
 #include "framework_core.h"
 
 namespace zrt::framework {

@@ -2,6 +2,7 @@
 #include <FL/Fl.H>
 #include <string>
 
+#include "ansi_text.h"
 #include "window_core.h"
 
 namespace zrt::ui {

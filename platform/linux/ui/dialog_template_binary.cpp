@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "ansi_text.h"
 #include "dialog_template.h"
 #include "ui_core.h"
 

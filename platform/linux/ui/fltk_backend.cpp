@@ -12,6 +12,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "ansi_text.h"
 #include "message_box.h"
 #include "message_queue.h"
 #include "window_core.h"

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ansi_text.h"
+
 namespace zrt::ui::gdi::display {
 namespace {
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ansi_text.h"
 #include "controls.h"
 #include "dialog_font.h"
 #include "message_box.h"
@@ -12,19 +13,6 @@
 
 namespace zrt::ui {
 namespace {
-
-std::string TerminalForm(const BoxRequest& box) {
-  std::string shown = "\n+-- " + box.caption + " --\n";
-  size_t start = 0;
-  for (;;) {
-    const size_t end = box.text.find('\n', start);
-    shown += "| " + box.text.substr(start, end == std::string::npos ? end : end - start) + "\n";
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  shown += box.yesNo ? "+-- answer YES or NO: " : "+-- type OK: ";
-  return shown;
-}
 
 // The box as the terminal shows it when there is no display.
 void TerminalShow(const std::string& text) {
@@ -291,7 +279,7 @@ int ShowOnMainThread(const BoxRequest& box) {
       return box.yesNo ? IDNO : IDOK;
     case Backend::NoDisplay:
     default:
-      TerminalShow(TerminalForm(box) + "(no display: answered as unscripted)\n");
+      TerminalShow(TerminalBoxForm(box.caption, box.text, box.yesNo) + "(no display: answered as unscripted)\n");
       return box.yesNo ? IDNO : IDOK;
   }
 }

@@ -122,14 +122,4 @@ void WakeMainThread();
 void RunOnMainThread(const std::function<void()>& work);
 
 
-// ---------------------------------------------------------------------------------------------
-// Text.
-
-// The launcher's 8-bit text is Windows-1252: a byte's code point (the five bytes the code page
-// leaves undefined map to themselves, as the system's conversion does), a code point's byte
-// ('?' when the code page has none), and a text in UTF-8, for FLTK.
-unsigned CodePointOfAnsi(unsigned char byte);
-char AnsiOfCodePoint(unsigned code);
-std::string Utf8FromAnsi(const std::string& text);
-
 }  // namespace zrt::ui
