@@ -16,6 +16,7 @@
 
 #include "DlgLaunchAnyway.h"
 #include "test_support.h"
+#include "ui_x_display.h"
 
 namespace {
 
@@ -31,15 +32,10 @@ struct Image {
   }
 };
 
-// The test's own connection to the display, as a screenshot tool has.
-class ScreenReader {
+// The test's own connection to the display, which reads the screen back.
+class ScreenReader : public zrt::test::XClient {
  public:
-  ScreenReader() : display_(XOpenDisplay(std::getenv("DISPLAY"))) {}
-  ~ScreenReader() {
-    if (display_) XCloseDisplay(display_);
-  }
-  ScreenReader(const ScreenReader&) = delete;
-  ScreenReader& operator=(const ScreenReader&) = delete;
+  ScreenReader() : XClient(std::getenv("DISPLAY")) {}
 
   // The screen in the rectangle, once the program's drawing so far has reached the server.
   Image Read(const RECT& r) {
@@ -47,7 +43,8 @@ class ScreenReader {
     Image image;
     image.width = r.right - r.left;
     image.height = r.bottom - r.top;
-    XImage* shot = XGetImage(display_, DefaultRootWindow(display_), r.left, r.top, image.width,
+    Display* display = Connection();
+    XImage* shot = XGetImage(display, DefaultRootWindow(display), r.left, r.top, image.width,
                              image.height, AllPlanes, ZPixmap);
     if (!shot) return Image{};
     for (int y = 0; y < image.height; ++y) {
@@ -60,50 +57,12 @@ class ScreenReader {
     return image;
   }
 
-  // The shown top-level X window of this WM_CLASS class, or 0.
-  Window FindByClass(const char* windowClass) {
-    Window root = DefaultRootWindow(display_), parent = 0, *children = nullptr, found = 0;
-    unsigned count = 0;
-    if (!XQueryTree(display_, root, &root, &parent, &children, &count)) return 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
-      XClassHint hint{};
-      XWindowAttributes attributes{};
-      if (XGetClassHint(display_, children[i], &hint)) {
-        if (hint.res_class && std::string(hint.res_class) == windowClass &&
-            XGetWindowAttributes(display_, children[i], &attributes) &&
-            attributes.map_state == IsViewable) {
-          found = children[i];
-        }
-        XFree(hint.res_name);
-        XFree(hint.res_class);
-      }
+  // Presses and releases each key in the shown message box, in order.
+  void PressInBox(const std::vector<KeySym>& keys) {
+    if (Window box = FindWindow("", 0, "ZrtMessageBox")) {
+      for (KeySym key : keys) PressKey(box, key);
     }
-    XFree(children);
-    return found;
   }
-
-  // Presses and releases each key in the window, in order.
-  void PressKeys(Window window, const std::vector<KeySym>& keys) {
-    for (KeySym symbol : keys) {
-      XKeyEvent key{};
-      key.display = display_;
-      key.window = window;
-      key.root = DefaultRootWindow(display_);
-      key.same_screen = True;
-      key.keycode = XKeysymToKeycode(display_, symbol);
-      for (int type : {KeyPress, KeyRelease}) {
-        key.type = type;
-        XSendEvent(display_, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask,
-                   reinterpret_cast<XEvent*>(&key));
-      }
-    }
-    XFlush(display_);
-  }
-
-  bool Open() const { return display_ != nullptr; }
-
- private:
-  Display* display_;
 };
 
 std::unique_ptr<ScreenReader> screen;
@@ -215,7 +174,7 @@ void CALLBACK LookAtBox(HWND, UINT, UINT_PTR, DWORD) {
   KillTimer(nullptr, probe->timer);
   const HWND box = GetParent(GetFocus());  // the box gives its default button the focus
   if (probe->look) probe->look(box);
-  if (Window shown = screen->FindByClass("ZrtMessageBox")) screen->PressKeys(shown, probe->keys);
+  screen->PressInBox(probe->keys);
 }
 
 int ShowProbedBox(const std::string& text, UINT type, BoxProbe& with) {
@@ -339,7 +298,7 @@ TEST_F(MessageBoxOnScreen, TheDefaultFrameFollowsTheFocusedButton) {
   COLORREF yesEdge = 0, noEdge = 0;
   BoxProbe with;
   with.look = [&](HWND box) {
-    if (Window shown = screen->FindByClass("ZrtMessageBox")) screen->PressKeys(shown, {XK_Tab});
+    screen->PressInBox({XK_Tab});
     const HWND no = GetDlgItem(box, IDNO);
     for (int i = 0; i < 300 && GetFocus() != no; ++i) {  // the box's own loop is waiting
       MSG msg;

@@ -1,6 +1,8 @@
-// A private X display for tests with real windows: an Xvfb of the test's own (see
-// ui_xvfb_server.h), where it finds top-level windows by title, reads their pixels back and
-// presses keys in them. Available() is false when Xvfb is not installed (the test then skips).
+// X displays for tests with real windows: XClient, a connection of the test's own to a display
+// (as a screenshot tool has), which finds top-level windows by title or class, reads their
+// pixels back and presses keys in them; and XDisplay, the same on a private Xvfb of the test's
+// own (see ui_xvfb_server.h). XDisplay::Available() is false when Xvfb is not installed (the
+// test then skips).
 #pragma once
 
 #include <X11/Xlib.h>
@@ -51,26 +53,24 @@ class XErrorTrap {
   XErrorHandler outer_;
 };
 
-class XDisplay {
+class XClient {
  public:
-  static bool Available() { return XvfbServer::Installed(); }
+  // A connection to the display of this name (DISPLAY's form); none when the name is null.
+  explicit XClient(const char* name) : display_(name ? XOpenDisplay(name) : nullptr) {}
 
-  XDisplay() {
-    if (server_.Running()) display_ = XOpenDisplay(server_.Name().c_str());
-  }
-
-  ~XDisplay() {
+  ~XClient() {
     if (display_) XCloseDisplay(display_);
   }
 
-  XDisplay(const XDisplay&) = delete;
-  XDisplay& operator=(const XDisplay&) = delete;
+  XClient(const XClient&) = delete;
+  XClient& operator=(const XClient&) = delete;
 
   bool Open() const { return display_ != nullptr; }
-  const std::string& Name() const { return server_.Name(); }  // the value for DISPLAY
+  Display* Connection() const { return display_; }
 
-  // The viewable top-level window with this title (other than `other`, and of this WM_CLASS
-  // class when one is given), waiting for it; 0 when none appeared within the limit.
+  // The viewable top-level window with this title (any title when it is empty; other than
+  // `other`, and of this WM_CLASS class when one is given), waiting for it; 0 when none
+  // appeared within the limit.
   Window WaitForWindow(const std::string& title, std::chrono::seconds limit, Window other = 0,
                        const std::string& windowClass = "") {
     const auto end = std::chrono::steady_clock::now() + limit;
@@ -114,7 +114,34 @@ class XDisplay {
     return attributes.width;
   }
 
+  // The viewable top-level window as WaitForWindow finds it, without waiting.
+  Window FindWindow(const std::string& title, Window other, const std::string& windowClass) {
+    XErrorTrap trap(display_);
+    Window root = DefaultRootWindow(display_), parent = 0, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (!XQueryTree(display_, root, &root, &parent, &children, &count)) return 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+      XWindowAttributes attributes{};
+      if (children[i] != other && HasTitle(children[i], title) &&
+          XGetWindowAttributes(display_, children[i], &attributes) &&
+          attributes.map_state == IsViewable && HasClass(children[i], windowClass)) {
+        found = children[i];
+      }
+    }
+    if (children) XFree(children);
+    return found;
+  }
+
  private:
+  bool HasTitle(Window window, const std::string& title) {
+    if (title.empty()) return true;
+    char* name = nullptr;
+    const bool matches = XFetchName(display_, window, &name) && name && title == name;
+    if (name) XFree(name);
+    return matches;
+  }
+
   bool HasClass(Window window, const std::string& windowClass) {
     if (windowClass.empty()) return true;
     XClassHint hint{};
@@ -123,26 +150,6 @@ class XDisplay {
     if (hint.res_name) XFree(hint.res_name);
     if (hint.res_class) XFree(hint.res_class);
     return matches;
-  }
-
-  Window FindWindow(const std::string& title, Window other, const std::string& windowClass) {
-    XErrorTrap trap(display_);
-    Window root = DefaultRootWindow(display_), parent = 0, *children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (!XQueryTree(display_, root, &root, &parent, &children, &count)) return 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
-      char* name = nullptr;
-      XWindowAttributes attributes{};
-      if (children[i] != other && XFetchName(display_, children[i], &name) && name &&
-          title == name && XGetWindowAttributes(display_, children[i], &attributes) &&
-          attributes.map_state == IsViewable && HasClass(children[i], windowClass)) {
-        found = children[i];
-      }
-      if (name) XFree(name);
-    }
-    if (children) XFree(children);
-    return found;
   }
 
   PixelCount CountPixels(Window window) {
@@ -166,8 +173,21 @@ class XDisplay {
     return count;
   }
 
-  XvfbServer server_;
-  Display* display_ = nullptr;
+  Display* display_;
+};
+
+// The private Xvfb comes before the connection to it.
+struct OwnXvfb {
+  XvfbServer server;
+};
+
+class XDisplay : private OwnXvfb, public XClient {
+ public:
+  static bool Available() { return XvfbServer::Installed(); }
+
+  XDisplay() : XClient(server.Running() ? server.Name().c_str() : nullptr) {}
+
+  const std::string& Name() const { return server.Name(); }  // the value for DISPLAY
 };
 
 }  // namespace zrt::test
