@@ -7,6 +7,7 @@
 #include "detection/DetectionLibrary.h"
 #include "detection/FixedText.h"
 #include "detection/PciVendors.h"
+#include "hwconfig/HardwareConfig.h"
 #include "text/text.h"
 
 namespace {
@@ -36,6 +37,7 @@ LauncherInterpreter::LauncherInterpreter(const char* commandLine)
   }
   if (m_commandLine.find("-safe") != std::string::npos) DeleteFileA(m_hardwareConfigPath);
   m_dontDisplayErrors =
+      IsWholeHardwareConfig(ReadHardwareConfig(m_hardwareConfigPath)) &&
       GetPrivateProfileIntA("CONFIG", "DontDisplayErrors", 0, m_hardwareConfigPath) != 0;
 }
 

@@ -39,10 +39,13 @@ struct CapsValues {
   BYTE zEnableFix = 0;
 };
 
+class ConfigDocument;
+
 class LauncherInterpreter : public Detection::Interpreter {
  public:
   // Reads the process's command line ("-safe" deletes "Hardware.ini" first) and the player's
-  // "DontDisplayErrors" choice from the file in the current directory.
+  // "DontDisplayErrors" choice from the file in the current directory; the choice of a file
+  // that is not whole is not trusted.
   LauncherInterpreter();
   // The same with a given command line, for callers that judge another one.
   explicit LauncherInterpreter(const char* commandLine);
@@ -97,6 +100,10 @@ class LauncherInterpreter : public Detection::Interpreter {
   void AppendProblem(const std::string& text);
   void ApplyVendorRules();
   void AppendDisplayMode(uint32_t width, uint32_t height, uint32_t bitsPerPixel);
+  // "Hardware.ini" (hwconfig/): whether the stored file is whole, of this version and of this
+  // card, and the text of a rebuild.
+  bool StoredConfigIsCurrent(const ConfigDocument& stored) const;
+  std::string RebuiltHardwareConfig() const;
 
   std::string m_adapterDescription;
   std::set<std::string> m_seenModes;

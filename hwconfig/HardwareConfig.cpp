@@ -1,21 +1,87 @@
 #include "hwconfig/HardwareConfig.h"
 
 #include <cstdio>
+#include <initializer_list>
 
-#include "win32.h"
+#include "hwconfig/ConfigFileIo.h"
 
-BOOL JoinList(const char* section, const char* key, const std::vector<std::string>& items,
-              const char* fileName) {
+const char* const kCapsKeys[20] = {
+    "NonPow2Textures", "StreamsCount",   "PureDevice",         "WFog",
+    "ZFog",            "PixelFog",       "FogRange",           "VertexFog",
+    "ZBias",           "SquareOnlyTextures", "CanStretchRect", "AlphaPalette",
+    "MaxVertexShaderConst", "FullscreenGamma", "AllowDisableVSync", "ShadowScaling",
+    "ColorDiffusion",  "ForceVSFog",     "InvertFogRange",     "ZEnableFix",
+};
+
+const char* const kFormatKeys[3] = {"TextureFormats", "RenderTargets", "BufferDepths"};
+
+namespace {
+
+// The names of a name-list value, in order.
+std::vector<std::string_view> ListItems(std::string_view list) {
+  std::vector<std::string_view> items;
+  while (!list.empty()) {
+    const size_t comma = list.find(',');
+    const std::string_view item = TrimBlanks(list.substr(0, comma));
+    if (!item.empty()) items.push_back(item);
+    list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+  }
+  return items;
+}
+
+bool HasKeys(const ConfigDocument& file, std::string_view section,
+             std::initializer_list<const char*> keys) {
+  for (const char* key : keys)
+    if (!file.Find(section, key)) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string JoinList(const std::vector<std::string>& items) {
   std::string text;
   for (const std::string& item : items) {
     if (!text.empty()) text += ", ";
     text += item;
   }
-  return WritePrivateProfileStringA(section, key, text.c_str(), fileName);
+  return text;
 }
 
 std::string IntToText(int value, const char* format) {
   char text[64];
   std::snprintf(text, sizeof text, format, value);
   return text;
+}
+
+std::string ConfigText::AsWritten(std::string_view text) {
+  std::string written(text);
+  for (char& c : written)
+    if (c == '\r' || c == '\n') c = ' ';
+  return written;
+}
+
+void ConfigText::Section(std::string_view name) {
+  text_.append("[").append(AsWritten(name)).append("]\r\n");
+}
+
+void ConfigText::Key(std::string_view key, std::string_view value) {
+  text_.append(AsWritten(key)).append("=").append(AsWritten(value)).append("\r\n");
+}
+
+ConfigDocument ReadHardwareConfig(const char* path) {
+  std::string text;
+  ReadConfigFile(path, kMaxHardwareConfigBytes, text);
+  return ConfigDocument(std::move(text));
+}
+
+bool IsWholeHardwareConfig(const ConfigDocument& file) {
+  if (!file.EndsWithLineEnd() || !HasKeys(file, "CONFIG", {"Version"}) ||
+      !HasKeys(file, "VIDEO", {"Description", "Resolutions", "AdapterFormats"}))
+    return false;
+  for (const char* key : kCapsKeys)
+    if (!file.Find("CAPS", key)) return false;
+  for (std::string_view format : ListItems(*file.Find("VIDEO", "AdapterFormats")))
+    for (const char* key : kFormatKeys)
+      if (!file.Find(format, key)) return false;
+  return true;
 }

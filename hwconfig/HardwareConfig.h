@@ -1,17 +1,48 @@
-// HardwareConfig.h: the writing helpers of "Hardware.ini", the hardware configuration file
-// that the launcher leaves for the game. The file itself is written by the requirements
-// interpreter's WriteHardwareConfig (WriteHardwareConfig.cpp), through the profile functions.
+// HardwareConfig.h: the layout of "Hardware.ini", the hardware configuration file that the
+// launcher leaves for the game, and the helpers that compose and judge it. The file itself is
+// written by the requirements interpreter's WriteHardwareConfig (WriteHardwareConfig.cpp).
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "win32.h"
+#include "hwconfig/ConfigDocument.h"
 
-// Writes the items joined with ", " (nothing before the first or after the last; an empty
-// list gives an empty value) under section and key of the file; the profile write's result.
-BOOL JoinList(const char* section, const char* key, const std::vector<std::string>& items,
-              const char* fileName);
+// The items joined with ", " (nothing before the first or after the last; an empty list gives
+// an empty value): a name-list value.
+std::string JoinList(const std::vector<std::string>& items);
 
 // One 32-bit integer formatted with a printf format for one int ("%d").
 std::string IntToText(int value, const char* format);
+
+// The twenty [CAPS] keys, and the three keys of a format's section, in writing order.
+extern const char* const kCapsKeys[20];
+extern const char* const kFormatKeys[3];
+
+// The text of an initialisation file, composed section by section in writing order, each line
+// ended with CR LF, as the profile functions lay out a file they create.
+class ConfigText {
+ public:
+  void Section(std::string_view name);
+  void Key(std::string_view key, std::string_view value);
+  const std::string& Text() const { return text_; }
+
+  // A name or value as a line holds it: a CR or LF would end the line early and start another
+  // one of the value's making, so each becomes a blank.
+  static std::string AsWritten(std::string_view text);
+
+ private:
+  std::string text_;
+};
+
+// The largest "Hardware.ini" that is read: a bigger one is not the launcher's and is rebuilt.
+constexpr size_t kMaxHardwareConfigBytes = 64u << 20;
+
+// "Hardware.ini" as it stands (empty when missing, unreadable or too large).
+ConfigDocument ReadHardwareConfig(const char* path);
+
+// True when the file holds every section and key a rebuild writes ([CONFIG] Version, [VIDEO]
+// Description, Resolutions and AdapterFormats, the three keys of each listed format's section,
+// the twenty [CAPS] keys) and its last line is whole: a file cut short anywhere is not.
+bool IsWholeHardwareConfig(const ConfigDocument& file);

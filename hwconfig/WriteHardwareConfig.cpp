@@ -1,22 +1,24 @@
 // WriteHardwareConfig: "Hardware.ini" for the game. The file is rebuilt only when the video card
-// has changed (or the file is missing or of another version); otherwise only the player's
-// don't-display choice is updated.
+// has changed, or the file is missing, of another version or not whole; otherwise only the
+// player's don't-display choice is updated.
 //
-// A rebuild is written in full as "Hardware.new" beside it and then put in its place in one
-// step, so that the game and later starts find the old file or the whole new one, never a
-// part: a launcher ended half way through (killed, a power cut) leaves "Hardware.new", which
-// the next run deletes, and a rebuild that any write failed in (a full disk) is never put in
-// place.
-#include <cstring>
+// The launcher composes the whole text itself, in the layout the profile functions give a file
+// they build key by key, and replaces the file in one checked step (ConfigFileIo.h): written as
+// "Hardware.new" beside it, every write and the size that reached the disk checked, then renamed
+// over it. The game and later starts find the old file or the whole new one, never a part: a
+// launcher ended half way leaves "Hardware.new", which the next run deletes, and a write that
+// fails (a full disk) leaves the old file as it was. The profile functions are not used for
+// writing, as their success does not say that the bytes are on disk (the platform's cache and
+// write later, and garble values longer than 32767 characters).
 #include <string>
 
 #include "detection/LauncherInterpreter.h"
+#include "hwconfig/ConfigFileIo.h"
 #include "hwconfig/HardwareConfig.h"
 
 namespace {
 
 const int kConfigVersion = 1;
-const DWORD kStoredDescriptionSize = 255;
 
 // The rebuild's file: the configuration path with "new" for its extension, a name as long as
 // "Hardware.ini", so that any folder that holds the one holds the other.
@@ -26,55 +28,56 @@ std::string RebuildPath(const char* configPath) {
   return path;
 }
 
-bool EqualsIgnoringCase(const std::string& a, const char* b) {
-  const size_t length = std::strlen(b);
-  if (a.size() != length) return false;
-  for (size_t i = 0; i < length; ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
+std::string Number(int value) { return IntToText(value, "%d"); }
 
-BOOL WriteNumber(const char* section, const char* key, int value, const char* fileName) {
-  return WritePrivateProfileStringA(section, key, IntToText(value, "%d").c_str(), fileName);
-}
-
-bool WriteCaps(const CapsValues& caps, const char* fileName) {
-  const struct {
-    const char* key;
-    int value;
-  } values[] = {
-      {"NonPow2Textures", caps.nonPow2Textures},
-      {"StreamsCount", caps.streamsCount},
-      {"PureDevice", caps.pureDevice},
-      {"WFog", caps.wFog},
-      {"ZFog", caps.zFog},
-      {"PixelFog", caps.pixelFog},
-      {"FogRange", caps.fogRange},
-      {"VertexFog", caps.vertexFog},
-      {"ZBias", caps.zBias},
-      {"SquareOnlyTextures", caps.squareOnlyTextures},
-      {"CanStretchRect", caps.canStretchRect},
-      {"AlphaPalette", caps.alphaPalette},
-      {"MaxVertexShaderConst", caps.maxVertexShaderConst},
-      {"FullscreenGamma", caps.fullscreenGamma},
-      {"AllowDisableVSync", caps.allowDisableVSync},
-      {"ShadowScaling", caps.shadowScaling},
-      {"ColorDiffusion", caps.colorDiffusion},
-      {"ForceVSFog", caps.forceVSFog},
-      {"InvertFogRange", caps.invertFogRange},
-      {"ZEnableFix", caps.zEnableFix},
+void AppendCaps(const CapsValues& caps, ConfigText& text) {
+  const int values[20] = {
+      caps.nonPow2Textures,    caps.streamsCount,   caps.pureDevice,
+      caps.wFog,               caps.zFog,           caps.pixelFog,
+      caps.fogRange,           caps.vertexFog,      caps.zBias,
+      caps.squareOnlyTextures, caps.canStretchRect, caps.alphaPalette,
+      caps.maxVertexShaderConst, caps.fullscreenGamma, caps.allowDisableVSync,
+      caps.shadowScaling,      caps.colorDiffusion, caps.forceVSFog,
+      caps.invertFogRange,     caps.zEnableFix,
   };
-  for (const auto& entry : values) {
-    if (!WriteNumber("CAPS", entry.key, entry.value, fileName)) return false;
-  }
-  return true;
+  text.Section("CAPS");
+  for (int i = 0; i < 20; ++i) text.Key(kCapsKeys[i], Number(values[i]));
 }
 
 }  // namespace
+
+bool LauncherInterpreter::StoredConfigIsCurrent(const ConfigDocument& stored) const {
+  const std::optional<std::string_view> description = stored.Find("VIDEO", "Description");
+  return IsWholeHardwareConfig(stored) &&
+         GetPrivateProfileIntA("CONFIG", "Version", 0, m_hardwareConfigPath) == kConfigVersion &&
+         SameIgnoringCase(TrimBlanks(ConfigText::AsWritten(m_adapterDescription)), *description);
+}
+
+// The sections and keys of a rebuild, in the order in which the profile functions would have
+// created them: [CONFIG], [VIDEO] (whose AdapterFormats follows Resolutions in its section, if
+// written after the format sections), one section per adapter format, [CAPS].
+std::string LauncherInterpreter::RebuiltHardwareConfig() const {
+  ConfigText text;
+  text.Section("CONFIG");
+  text.Key("Version", Number(kConfigVersion));
+  // A choice read from the old file goes with it (a new card's problems are shown once); one
+  // the player made in this run's dialog is kept.
+  if (m_dontDisplayChosen) text.Key("DontDisplayErrors", Number(1));
+  std::vector<std::string> formatNames;
+  for (const auto& format : m_adapterFormats) formatNames.push_back(format->name);
+  text.Section("VIDEO");
+  text.Key("Description", m_adapterDescription);
+  text.Key("Resolutions", JoinList(m_resolutions));
+  text.Key("AdapterFormats", JoinList(formatNames));
+  for (const auto& format : m_adapterFormats) {
+    text.Section(format->name);
+    const std::vector<std::string>* lists[3] = {&format->textureFormats, &format->renderTargets,
+                                                &format->bufferDepths};
+    for (int i = 0; i < 3; ++i) text.Key(kFormatKeys[i], JoinList(*lists[i]));
+  }
+  AppendCaps(m_caps, text);
+  return text.Text();
+}
 
 void LauncherInterpreter::WriteHardwareConfig() {
   if (m_configWritten) return;
@@ -83,39 +86,13 @@ void LauncherInterpreter::WriteHardwareConfig() {
   const std::string rebuild = RebuildPath(path);
   DeleteFileA(rebuild.c_str());  // left by a run that did not finish its rebuild
 
-  char storedDescription[kStoredDescriptionSize] = {};
-  GetPrivateProfileStringA("VIDEO", "Description", "", storedDescription,
-                           kStoredDescriptionSize, path);
-  const UINT storedVersion = GetPrivateProfileIntA("CONFIG", "Version", 0, path);
-  if (EqualsIgnoringCase(m_adapterDescription, storedDescription) &&
-      storedVersion == kConfigVersion) {
+  const ConfigDocument stored = ReadHardwareConfig(path);
+  if (StoredConfigIsCurrent(stored)) {
     // The file describes this card already: only the choice is updated.
-    WriteNumber("CONFIG", "DontDisplayErrors", m_dontDisplayErrors ? 1 : 0, path);
+    const std::string updated =
+        stored.WithValue("CONFIG", "DontDisplayErrors", Number(m_dontDisplayErrors ? 1 : 0));
+    if (updated != stored.Text()) ReplaceConfigFile(path, rebuild.c_str(), updated);
     return;
   }
-
-  // Rebuilt from scratch. A choice read from the old file goes with it (a new card's problems
-  // are shown once); one the player made in this run's dialog is kept.
-  const char* file = rebuild.c_str();
-  // Writing stops at the first failed write.
-  bool whole = WriteNumber("CONFIG", "Version", kConfigVersion, file);
-  if (m_dontDisplayChosen) whole = whole && WriteNumber("CONFIG", "DontDisplayErrors", 1, file);
-  whole = whole &&
-          WritePrivateProfileStringA("VIDEO", "Description", m_adapterDescription.c_str(), file);
-  whole = whole && JoinList("VIDEO", "Resolutions", m_resolutions, file);
-  std::string adapterFormatNames;
-  for (const auto& format : m_adapterFormats) {
-    if (!adapterFormatNames.empty()) adapterFormatNames += ", ";
-    adapterFormatNames += format->name;
-    const char* section = format->name.c_str();
-    whole = whole && JoinList(section, "TextureFormats", format->textureFormats, file);
-    whole = whole && JoinList(section, "RenderTargets", format->renderTargets, file);
-    whole = whole && JoinList(section, "BufferDepths", format->bufferDepths, file);
-  }
-  whole = whole &&
-          WritePrivateProfileStringA("VIDEO", "AdapterFormats", adapterFormatNames.c_str(), file);
-  whole = whole && WriteCaps(m_caps, file);
-  // A part of a file is never put in place: after a failed write (a full disk) the old file
-  // stays as it is, as it does when the folder refuses the new one.
-  if (!whole || !MoveFileExA(file, path, MOVEFILE_REPLACE_EXISTING)) DeleteFileA(file);
+  ReplaceConfigFile(path, rebuild.c_str(), RebuiltHardwareConfig());
 }

@@ -8,6 +8,7 @@
 
 #include "InterpreterFixture.h"
 #include "detection/DetectionLibrary.h"
+#include "hwconfig/HardwareConfig.h"
 
 namespace {
 
@@ -18,6 +19,18 @@ std::string TextOf(const fs::path& file) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// A whole "Hardware.ini" of another card, with every section and key a rebuild writes.
+void WriteWholeHardwareIni() {
+  ConfigText text;
+  text.Section("CONFIG");
+  text.Key("Version", "1");
+  text.Section("VIDEO");
+  for (const char* key : {"Description", "Resolutions", "AdapterFormats"}) text.Key(key, "");
+  text.Section("CAPS");
+  for (const char* key : kCapsKeys) text.Key(key, "0");
+  std::ofstream("Hardware.ini", std::ios::binary) << text.Text();
 }
 
 class DetectionRunTest : public InterpreterTest {
@@ -140,6 +153,7 @@ TEST_F(DetectionRunTest, InterpretShowsTheDialogUnlessTheChoiceSaysNot) {
     SCOPED_TRACE(std::string(c.commandLine) + (c.storedChoice ? " with the choice" : ""));
     SetUp();
     if (c.storedChoice) {
+      WriteWholeHardwareIni();  // a choice counts only in a whole file
       WritePrivateProfileStringA("CONFIG", "DontDisplayErrors", c.storedChoice, "Hardware.ini");
     }
     DetectionLibrary library;

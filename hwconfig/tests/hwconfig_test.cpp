@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "InterpreterFixture.h"
+#include "hwconfig/ConfigDocument.h"
 #include "hwconfig/HardwareConfig.h"
 
 namespace {
@@ -23,16 +24,13 @@ std::string FileText(const char* file = "Hardware.ini") {
   return text.str();
 }
 
-TEST_F(InterpreterTest, JoinListSeparatesItemsWithCommaAndBlank) {
+TEST(JoinList, SeparatesItemsWithCommaAndBlank) {
   const struct {
     std::vector<std::string> items;
     const char* value;
   } cases[] = {{{}, ""}, {{"640,480,16"}, "640,480,16"},
                {{"640,480,16", "800,600,32", "1024,768,32"}, "640,480,16, 800,600,32, 1024,768,32"}};
-  for (const auto& c : cases) {
-    JoinList("VIDEO", "Resolutions", c.items, "list.ini");
-    EXPECT_EQ(c.value, ReadValue("VIDEO", "Resolutions", "list.ini"));
-  }
+  for (const auto& c : cases) EXPECT_EQ(c.value, JoinList(c.items));
 }
 
 TEST(IntToText, FormatsOne32BitInteger) {
@@ -240,3 +238,176 @@ TEST_F(HardwareConfigTest, TheFileLivesInTheCurrentDirectory) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the launcher wrote before it composed the file itself: one profile write per key, in
+// writing order. The launcher's own file must be byte for byte what these writes give.
+void WriteThroughProfile(const LauncherInterpreter& judge, bool choiceMadeNow, const char* file) {
+  auto write = [file](const std::string& section, const char* key, const std::string& value) {
+    ASSERT_TRUE(WritePrivateProfileStringA(section.c_str(), key, value.c_str(), file));
+  };
+  write("CONFIG", "Version", "1");
+  if (choiceMadeNow) write("CONFIG", "DontDisplayErrors", "1");
+  write("VIDEO", "Description", judge.AdapterDescription());
+  write("VIDEO", "Resolutions", JoinList(judge.Resolutions()));
+  std::vector<std::string> names;
+  for (const auto& format : judge.AdapterFormats()) {
+    names.push_back(format->name);
+    write(format->name, "TextureFormats", JoinList(format->textureFormats));
+    write(format->name, "RenderTargets", JoinList(format->renderTargets));
+    write(format->name, "BufferDepths", JoinList(format->bufferDepths));
+  }
+  write("VIDEO", "AdapterFormats", JoinList(names));
+  const int caps[20] = {
+      judge.Caps().nonPow2Textures,    judge.Caps().streamsCount,
+      judge.Caps().pureDevice,         judge.Caps().wFog,
+      judge.Caps().zFog,               judge.Caps().pixelFog,
+      judge.Caps().fogRange,           judge.Caps().vertexFog,
+      judge.Caps().zBias,              judge.Caps().squareOnlyTextures,
+      judge.Caps().canStretchRect,     judge.Caps().alphaPalette,
+      judge.Caps().maxVertexShaderConst, judge.Caps().fullscreenGamma,
+      judge.Caps().allowDisableVSync,  judge.Caps().shadowScaling,
+      judge.Caps().colorDiffusion,     judge.Caps().forceVSFog,
+      judge.Caps().invertFogRange,     judge.Caps().zEnableFix};
+  for (int i = 0; i < 20; ++i) write("CAPS", kCapsKeys[i], IntToText(caps[i], "%d"));
+}
+
+void WriteText(const char* file, const std::string& text) {
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+}  // namespace
+
+// First runs (with the usual and with a very long Resolutions value, and with no format at
+// all) and a kept file whose choice is added: the same bytes as the profile writes give.
+TEST_F(HardwareConfigTest, TheFileIsTheOneTheProfileWritesWouldLeave) {
+  const struct {
+    const char* name;
+    int extraModes;
+    bool noFormats;
+  } cases[] = {{"usual", 0, false}, {"40000 more modes", 40000, false}, {"no format", 0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    for (int i = 0; i < c.extraModes; ++i) {
+      results.Add(AdapterKey(0, "modes/width"), 1024 + i % 1000);
+      results.Add(AdapterKey(0, "modes/height"), 769 + i / 1000);  // none of the fixture's
+      results.Add(AdapterKey(0, "modes/bpp"), 32);
+    }
+    if (c.noFormats)
+      for (const char* pair : {"checkdevicetype/1/23/23", "checkdevicetype/1/22/21"})
+        results.Set(AdapterKey(0, pair), false);
+    const auto first = Judge();
+    ASSERT_EQ(first->Resolutions().size(), 3u + c.extraModes);
+    WriteThroughProfile(*first, false, "profile.ini");
+    EXPECT_EQ(FileText(), FileText("profile.ini"));
+
+    // The next run keeps the file and adds the choice (0: nobody was asked) to [CONFIG].
+    ASSERT_TRUE(WritePrivateProfileStringA("CONFIG", "DontDisplayErrors", "0", "profile.ini"));
+    Judge();
+    EXPECT_EQ(FileText(), FileText("profile.ini"));
+    TearDown();
+  }
+}
+
+// A file cut short at any line start or in the middle of any line (a power cut, a full disk, a
+// copy that stopped) is rebuilt as a missing one is, and its choice is not trusted.
+TEST_F(HardwareConfigTest, AFileCutShortAnywhereIsRebuiltAndItsChoiceIgnored) {
+  Judge();
+  const std::string rebuilt = FileText();
+  ASSERT_TRUE(WritePrivateProfileStringA("CONFIG", "DontDisplayErrors", "1", "Hardware.ini"));
+  const std::string whole = FileText();
+  ASSERT_TRUE(LauncherInterpreter("").DontDisplayErrors());
+  std::vector<size_t> cuts;
+  for (size_t start = 0; start < whole.size();) {
+    const size_t end = whole.find("\r\n", start);
+    cuts.push_back(start);
+    cuts.push_back((start + end) / 2);
+    start = end + 2;
+  }
+  cuts.push_back(whole.size() - 1);  // between CR and LF of the last line
+  int rebuilds = 0;
+  for (size_t cut : cuts) {
+    SCOPED_TRACE("cut after " + std::to_string(cut) + " bytes: ..." +
+                 whole.substr(cut > 20 ? cut - 20 : 0, std::min<size_t>(cut, 20)));
+    WriteText("Hardware.ini", whole.substr(0, cut));
+    const bool lastLineWhole = cut == whole.size() - 1;
+    EXPECT_EQ(LauncherInterpreter("").DontDisplayErrors(), lastLineWhole);
+    Judge();
+    EXPECT_EQ(FileText(), lastLineWhole ? whole.substr(0, cut) : rebuilt);
+    rebuilds += FileText() == rebuilt;
+  }
+  EXPECT_EQ(rebuilds, static_cast<int>(cuts.size()) - 1);
+}
+
+// Descriptions that the profile reads do not give back as written (in quotes, longer than their
+// 255-byte buffer, with blanks around them) still match the stored one, so the file is kept.
+TEST_F(HardwareConfigTest, DescriptionsInQuotesOrOfAnyLengthKeepTheFile) {
+  const std::string cases[] = {"\"RADEON 9800 PRO\"", "'RADEON 9800 PRO'",
+                               std::string(255, 'R'), std::string(400, 'r') + " 9800",
+                               "  RADEON 9800 PRO  "};
+  for (const std::string& description : cases) {
+    SCOPED_TRACE(description);
+    SetUp();
+    results.Set(AdapterKey(0, "description"), description.c_str());
+    Judge();
+    ASSERT_TRUE(WritePrivateProfileStringA("CONFIG", "DontDisplayErrors", "1", "Hardware.ini"));
+    ASSERT_TRUE(WritePrivateProfileStringA("VIDEO", "Marker", "kept", "Hardware.ini"));
+    const auto second = Judge();
+    EXPECT_TRUE(second->DontDisplayErrors());
+    EXPECT_EQ("kept", ReadValue("VIDEO", "Marker"));
+    EXPECT_EQ("1", ReadValue("CONFIG", "DontDisplayErrors"));
+    TearDown();
+  }
+}
+
+// A line end in a value would end its line and make the rest a line of the value's own (a
+// description "X\r\n[CAPS]..." would write keys): it is written as a blank, and still matches.
+TEST_F(HardwareConfigTest, ALineEndInAValueCannotMakeALineOfItsOwn) {
+  results.Set(AdapterKey(0, "description"), "Card\r\n[CAPS]\r\nZBias=1\nX");
+  Judge();
+  EXPECT_EQ("Card  [CAPS]  ZBias=1 X", ReadValue("VIDEO", "Description"));
+  EXPECT_EQ(std::string::npos, FileText().find("\n[CAPS]\r\nZBias=1"));
+  ASSERT_TRUE(WritePrivateProfileStringA("VIDEO", "Marker", "kept", "Hardware.ini"));
+  Judge();
+  EXPECT_EQ("kept", ReadValue("VIDEO", "Marker"));
+}
+
+// A setting changed in a file of any layout: the text the profile write leaves.
+TEST(ConfigDocument, SetsAValueAsTheProfileWriteDoes) {
+  const char* const texts[] = {
+      "",
+      "[CONFIG]\r\nVersion=1\r\n[VIDEO]\r\nDescription=x\r\n",
+      "[config]\r\nversion = 1\r\ndontdisplayerrors = 0\r\n",
+      "[CONFIG]\r\nVersion=1\r\n\r\n\r\n[VIDEO]\r\n",
+      "; comment\n[CONFIG]\nVersion=1\n; inside\n\n[VIDEO]\nDescription=x",
+      "[CONFIG]\rVersion=1\r[CONFIG]\rDontDisplayErrors=1\r",
+      "[VIDEO]\r\nDescription=x\r\n",
+      "  [ CONFIG ]  \r\n DontDisplayErrors=1\r\n",
+      "[CONFIG]\r\nDontDisplayErrors\r\nnot an entry\r\n",
+  };
+  for (const char* text : texts) {
+    for (const char* value : {"0", "1"}) {
+      SCOPED_TRACE(std::string(text) + " <- " + value);
+      WriteText("layer.ini", text);
+      ASSERT_TRUE(WritePrivateProfileStringA("CONFIG", "DontDisplayErrors", value, "layer.ini"));
+      EXPECT_EQ(ConfigDocument(text).WithValue("CONFIG", "DontDisplayErrors", value),
+                FileText("layer.ini"));
+    }
+  }
+}
+
+// The launcher's own reader of the file, in and beyond what the profile reads give.
+TEST(ConfigDocument, FindsValuesAsTheyStand) {
+  const ConfigDocument file(
+      "[Video]\r\n Description = \"Quoted\" \r\n; Resolutions=commented\r\n[CAPS]\rZBias=\r"
+      "[video]\nResolutions=second section\n");
+  EXPECT_EQ(file.Find("VIDEO", "description").value_or("(none)"), "\"Quoted\"");
+  EXPECT_EQ(file.Find("CAPS", "ZBias").value_or("(none)"), "");
+  EXPECT_FALSE(file.Find("VIDEO", "Resolutions")) << "only the first section counts";
+  EXPECT_FALSE(file.Find("CONFIG", "Version"));
+  EXPECT_TRUE(file.EndsWithLineEnd());
+  EXPECT_FALSE(ConfigDocument("[CONFIG]\r\nVersion=1").EndsWithLineEnd());
+  EXPECT_FALSE(ConfigDocument("").EndsWithLineEnd());
+}

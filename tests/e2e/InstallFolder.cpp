@@ -167,6 +167,25 @@ InstallFolder::~InstallFolder() {
   unsetenv("HWSURVEY_RESULTS");
 }
 
+std::string WholeHardwareIni(const std::string& configLines) {
+  std::string text = "[CONFIG]\r\nVersion=1\r\n" + configLines +
+                     "[VIDEO]\r\nDescription=Another Card\r\nResolutions=\r\nAdapterFormats=\r\n"
+                     "[CAPS]\r\n";
+  for (const char* key :
+       {"NonPow2Textures", "StreamsCount", "PureDevice", "WFog", "ZFog", "PixelFog", "FogRange",
+        "VertexFog", "ZBias", "SquareOnlyTextures", "CanStretchRect", "AlphaPalette",
+        "MaxVertexShaderConst", "FullscreenGamma", "AllowDisableVSync", "ShadowScaling",
+        "ColorDiffusion", "ForceVSFog", "InvertFogRange", "ZEnableFix"})
+    text += std::string(key) + "=0\r\n";
+  return text;
+}
+
+void InstallFolder::UseObjectsFolder(const std::string& folder) {
+  fs::remove_all(objects_);
+  objects_ = folder;
+  setenv("ZRT_OBJECTS_DIR", objects_.c_str(), 1);
+}
+
 void InstallFolder::Remove(const std::string& name) const { fs::remove(File(name)); }
 
 void InstallFolder::WriteResults(const std::string& text) const {

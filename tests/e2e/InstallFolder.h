@@ -55,6 +55,8 @@ class InstallFolder {
                          const std::string& options = "") const;
   // The detection library measures this machine from now on (no results file).
   void UseLiveSurvey();
+  // The named-object folder of the programs from now on, instead of the folder's own.
+  void UseObjectsFolder(const std::string& folder);
 
   // Starts the game directly (without the launcher); returns its process id, which is the
   // game's own under Wine too (kill ends it).
@@ -120,6 +122,10 @@ class SystemProbe {
 
 // A file of the staged install folder that the tests copy (build/dist, or the Windows build's).
 std::string StagedFile(const std::string& name);
+
+// A whole "Hardware.ini" of some other card, with every section and key a rebuild writes, and
+// these lines added to its [CONFIG] section (each ended with CR LF).
+std::string WholeHardwareIni(const std::string& configLines);
 
 // The bytes of a file, empty when it cannot be read.
 std::string FileBytes(const std::string& path);

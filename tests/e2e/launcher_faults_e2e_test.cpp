@@ -109,6 +109,27 @@ TEST(LauncherFaults, ARefusedObjectFolderIsSaidAndNothingStartsWhileAnOwnLooseOn
   }
 }
 
+// A folder path too long for the system (5,000 characters) is refused like any other folder:
+// the box names it by its start and end, in a text short enough for a system text's buffer,
+// never as "Unknown Error".
+TEST(LauncherFaults, AnObjectFolderPathTooLongForTheSystemIsRefusedByName) {
+  InstallFolder folder;
+  const std::string objects = folder.File("objects-" + std::string(5000, 'o') + "-end");
+  folder.UseObjectsFolder(objects);
+  HANDLE probe = CreateMutexA(nullptr, FALSE, "ZRT_Probe");
+  ASSERT_EQ(probe, nullptr);
+  const std::string reason = SystemText(GetLastError());
+  EXPECT_EQ(reason.find(objects.substr(0, 100)), reason.find("\"") + 1) << reason;
+  EXPECT_NE(reason.find(objects.substr(objects.size() - 100) + "\" cannot be used: "),
+            std::string::npos)
+      << reason;
+
+  const ProgramRun run = folder.RunLauncher("exit=0");
+  EXPECT_TRUE(run.ended) << "the launcher did not end";
+  ExpectOnlyBox(folder, ShownText("STR_SHARED_OBJECTS_FAILED", reason));
+  EXPECT_FALSE(folder.HasRecord()) << "a game was started without single-instance protection";
+}
+
 // --- libraries in the starting folder ----------------------------------------------------------
 
 TEST(LauncherFaults, AResourceLibraryInTheFolderStartedFromIsNeverLoaded) {

@@ -1,19 +1,24 @@
 // "Hardware.ini" through the staged launcher: a rebuild killed at any instant leaves the old
 // file or the whole new one, and the next start keeps or rebuilds it as it should; the
-// player's don't-display choice made on a first run is stored.
+// player's don't-display choice made on a first run is stored; values of any length are
+// written whole, a full disk loses nothing, and a file cut short is rebuilt. The tests of the
+// HardwareConfiguration suite run on both builds.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -296,6 +301,167 @@ TEST(HardwareIniChoice, AChoiceMadeOnTheFirstRunIsStored) {
     ASSERT_TRUE(folder.RunLauncher("run=0", 60000, "-fail").ended);
     EXPECT_EQ(folder.Dialogs().size(), 1u + c.secondRunDialogs);
     EXPECT_TRUE(folder.HasRecord()) << "the game was not launched";
+  }
+}
+
+// --- on both builds ---------------------------------------------------------------------------
+
+const char kTickAndYes[] = "click 1002\nOK\nclick 1\n";
+
+// The file's bytes from "Key=" up to its line end, or "<none>".
+std::string RawValue(const std::string& file, const std::string& key) {
+  const size_t at = file.find("\n" + key + "=");
+  if (at == std::string::npos) return "<none>";
+  const size_t begin = at + key.size() + 2;
+  return file.substr(begin, file.find("\r\n", begin) - begin);
+}
+
+// Values far longer than the 32,767 characters that the platform's profile functions handle:
+// every mode of 10,000 is there, in order, and the rest of the file after it.
+TEST(HardwareConfiguration, TenThousandModesAreWrittenWhole) {
+  const int kModes = 10000;
+  InstallFolder folder;
+  folder.WriteResults(ResultsWithModes("Many Modes Card", kModes));
+  ASSERT_TRUE(folder.RunLauncher("run=0").ended);
+  const std::string file = FileBytes(folder.File("Hardware.ini"));
+  const std::string modes = RawValue(file, "Resolutions");
+  std::string expected;
+  for (int i = 1; i < kModes; ++i)  // the first is one of the sample's own modes
+    expected += ", " + std::to_string(1024 + i % 1000) + "," + std::to_string(768 + i / 1000) +
+                ",32";
+  ASSERT_GT(modes.size(), 100000u);
+  EXPECT_EQ(modes.substr(modes.size() - expected.size()), expected);
+  EXPECT_EQ(modes.find("?"), std::string::npos);
+  EXPECT_NE(file.find("\r\n[CAPS]\r\n"), std::string::npos);
+  EXPECT_EQ(file.substr(file.size() - 14), "ZEnableFix=0\r\n");
+}
+
+// The install folder on a file system of its own with no byte left: a small tmpfs mounted over
+// it, holding the folder's files and a filler up to its last byte. Without the right to mount,
+// the programs' files are limited to the size the folder needs (RLIMIT_FSIZE), which fails
+// their writes the same way.
+class FullFileSystem {
+ public:
+  explicit FullFileSystem(const std::string& folder) : folder_(folder) {
+    const std::string aside = folder + ".aside";
+    fs::rename(folder, aside);
+    fs::create_directory(folder);
+    mounted_ = mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=48m,mode=0700") == 0;
+    for (const auto& entry : fs::directory_iterator(aside))
+      fs::copy_file(entry.path(), folder + "/" + entry.path().filename().string());
+    fs::remove_all(aside);
+    if (mounted_) {
+      Fill(folder + "/filler");
+    } else {
+      limit_ = std::make_unique<FileSizeLimit>(4096);
+    }
+  }
+  ~FullFileSystem() {
+    limit_.reset();
+    if (!mounted_) return;
+    const std::string kept = folder_ + ".kept";
+    fs::create_directory(kept);
+    fs::remove(folder_ + "/filler");
+    for (const auto& entry : fs::directory_iterator(folder_))
+      fs::copy_file(entry.path(), kept + "/" + entry.path().filename().string());
+    umount2(folder_.c_str(), MNT_DETACH);
+    fs::remove_all(folder_);
+    fs::rename(kept, folder_);
+  }
+  FullFileSystem(const FullFileSystem&) = delete;
+  FullFileSystem& operator=(const FullFileSystem&) = delete;
+
+ private:
+  static void Fill(const std::string& path) {
+    std::FILE* filler = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(filler, nullptr);
+    std::setvbuf(filler, nullptr, _IONBF, 0);
+    const std::string block(4096, 'f');
+    while (std::fwrite(block.data(), 1, block.size(), filler) == block.size()) {
+    }
+    while (std::fputc('f', filler) != EOF) {
+    }
+    std::fclose(filler);
+  }
+
+  std::string folder_;
+  bool mounted_ = false;
+  std::unique_ptr<FileSizeLimit> limit_;
+};
+
+// A rebuild on a full disk never replaces the old file, and a first run there leaves no file at
+// all, not an empty one; nothing of the rebuild stays, and the game starts as it does whenever
+// the folder cannot be written (nothing is shown).
+TEST(HardwareConfiguration, AFullDiskKeepsTheOldFileAndAFirstRunLeavesNone) {
+  for (const bool firstRun : {false, true}) {
+    SCOPED_TRACE(firstRun ? "first run" : "new card over an old file");
+    InstallFolder folder;
+    const std::string ini = folder.File("Hardware.ini");
+    if (!firstRun) {
+      folder.WriteResults(ResultsWithModes("Old Card", 10));
+      ASSERT_TRUE(folder.RunLauncher("run=0").ended);
+    }
+    const std::string oldFile = FileBytes(ini);
+    ASSERT_EQ(oldFile.empty(), firstRun);
+    folder.WriteResults(ResultsWithModes("New Card", 2000));
+    folder.ClearRecord();
+    {
+      FullFileSystem full(folder.Path());
+      ASSERT_TRUE(folder.RunLauncher("run=0").ended);
+    }
+    EXPECT_EQ(fs::exists(ini), !firstRun);
+    EXPECT_EQ(FileBytes(ini), oldFile);
+    EXPECT_FALSE(fs::exists(folder.File("Hardware.new")));
+    EXPECT_TRUE(folder.HasRecord()) << "the game was not started";
+    EXPECT_TRUE(folder.MessageBoxes().empty());
+  }
+}
+
+// A file cut short at a section's start or inside a value is rebuilt as a missing one is, and
+// the choice it holds is not trusted: the dialog is shown again.
+TEST(HardwareConfiguration, AFileCutShortIsRebuiltAndItsChoiceIgnored) {
+  InstallFolder folder;
+  const std::string ini = folder.File("Hardware.ini");
+  ASSERT_TRUE(folder.RunLauncher("run=0").ended);
+  const std::string rebuilt = FileBytes(ini);
+  ASSERT_TRUE(WritePrivateProfileStringA("CONFIG", "DontDisplayErrors", "1", ini.c_str()));
+  const std::string whole = FileBytes(ini);
+  std::vector<std::pair<std::string, size_t>> cuts;
+  for (const char* section : {"[VIDEO]", "[D3DFMT_R5G6B5]", "[D3DFMT_X8R8G8B8]", "[CAPS]"})
+    cuts.emplace_back(std::string("before ") + section, whole.find(std::string("\n") + section) + 1);
+  for (const char* key : {"Resolutions=", "TextureFormats=", "ZEnableFix="})
+    cuts.emplace_back(std::string("inside ") + key,
+                      whole.find(key) + std::strlen(key) + (key[0] == 'Z' ? 0 : 10));
+  for (const auto& [name, cut] : cuts) {
+    SCOPED_TRACE(name);
+    ASSERT_LT(cut, whole.size());
+    WriteBytes(ini, whole.substr(0, cut));
+    const size_t dialogsBefore = folder.Dialogs().size();
+    folder.WriteScript("click 1\n");
+    ASSERT_TRUE(folder.RunLauncher("run=0", 60000, "-fail").ended);
+    EXPECT_EQ(folder.Dialogs().size(), dialogsBefore + 1) << "the torn file's choice was trusted";
+    EXPECT_EQ(FileBytes(ini), rebuilt);
+  }
+}
+
+// Descriptions that the profile reads do not give back as written (in quotes; longer than
+// their 255-byte buffer) still match the stored one: the choice ticked in the first run holds in
+// the second and the third.
+TEST(HardwareConfiguration, QuotedAndLongDescriptionsKeepTheChoice) {
+  const std::string descriptions[] = {"\"RADEON 9800 PRO\"", "'RADEON 9800 PRO'",
+                                      std::string(255, 'R'), "RADEON " + std::string(393, 'X')};
+  for (const std::string& description : descriptions) {
+    SCOPED_TRACE(description.substr(0, 20) + " (" + std::to_string(description.size()) + ")");
+    InstallFolder folder;
+    folder.WriteResults(ResultsWithModes(description, 0));
+    for (int run = 1; run <= 3; ++run) {
+      folder.WriteScript(run == 1 ? kTickAndYes : "");
+      ASSERT_TRUE(folder.RunLauncher("run=0", 60000, "-fail").ended);
+      EXPECT_EQ(folder.Dialogs().size(), 1u) << "run " << run;
+      const std::string file = FileBytes(folder.File("Hardware.ini"));
+      EXPECT_EQ(RawValue(file, "Description"), description) << "run " << run;
+      EXPECT_EQ(RawValue(file, "DontDisplayErrors"), "1") << "run " << run;
+    }
   }
 }
 

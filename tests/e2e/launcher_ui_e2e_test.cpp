@@ -22,7 +22,7 @@ namespace {
 // launch-anyway dialog off ("DontDisplayErrors"), so whatever this machine lacks, the game
 // is launched without a dialog: the boxes are what these tests are about.
 ChildProcess StartLauncher(const InstallFolder& folder, std::map<std::string, std::string> variables) {
-  std::ofstream(folder.File("Hardware.ini")) << "[CONFIG]\r\nDontDisplayErrors=1\r\n";
+  std::ofstream(folder.File("Hardware.ini")) << WholeHardwareIni("DontDisplayErrors=1\r\n");
   variables["ZRT_GAME_SCENARIO"] = "run=300;exit=1";
   variables["ZRT_GAME_RECORD"] = folder.File("record.json");
   return ChildProcess(folder.File("ZRTLauncher"), variables);

@@ -32,12 +32,30 @@ Refusal& LastRefusal() {
   return *refusal;
 }
 
+// The longest refusal text: callers read system texts into buffers of 512 bytes (the launcher's
+// SystemErrorText among them), so a longer one would reach the player as "Unknown Error".
+constexpr size_t kLongestRefusal = 500;
+
+// The folder as the text names it: a path too long for the text keeps its start and its end,
+// which tell where it is and which folder it is.
+std::string ShownFolder(const std::string& folder, size_t room) {
+  if (folder.size() <= room) return folder;
+  const std::string gap = "...";
+  const size_t kept = room > gap.size() ? room - gap.size() : 0;
+  return folder.substr(0, kept / 2) + gap + folder.substr(folder.size() - (kept - kept / 2));
+}
+
 // Notes why the folder cannot be used, for FormatMessageA, and fails with the layer's error.
 bool Refuse(const std::string& folder, const std::string& reason) {
   {
+    const std::string before = "The folder for named objects \"";
+    const std::string after = "\" cannot be used: " + reason + ".";
+    const size_t frame = before.size() + after.size();
+    const std::string shown =
+        ShownFolder(folder, frame < kLongestRefusal ? kLongestRefusal - frame : 0);
     Refusal& refusal = LastRefusal();
     std::lock_guard<std::mutex> guard(refusal.lock);
-    refusal.text = "The folder for named objects \"" + folder + "\" cannot be used: " + reason + ".";
+    refusal.text = before + shown + after;
   }
   SetLastError(kErrorObjectFolderRefused);
   return false;
