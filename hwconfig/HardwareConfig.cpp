@@ -38,6 +38,16 @@ bool HasKeys(const ConfigDocument& file, std::string_view section,
 
 }  // namespace
 
+std::array<int, 20> CapsInWritingOrder(const CapsValues& caps) {
+  return {caps.nonPow2Textures,    caps.streamsCount,   caps.pureDevice,
+          caps.wFog,               caps.zFog,           caps.pixelFog,
+          caps.fogRange,           caps.vertexFog,      caps.zBias,
+          caps.squareOnlyTextures, caps.canStretchRect, caps.alphaPalette,
+          caps.maxVertexShaderConst, caps.fullscreenGamma, caps.allowDisableVSync,
+          caps.shadowScaling,      caps.colorDiffusion, caps.forceVSFog,
+          caps.invertFogRange,     caps.zEnableFix};
+}
+
 std::string JoinList(const std::vector<std::string>& items) {
   std::string text;
   for (const std::string& item : items) {

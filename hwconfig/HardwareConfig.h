@@ -3,10 +3,12 @@
 // written by the requirements interpreter's WriteHardwareConfig (WriteHardwareConfig.cpp).
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "detection/LauncherInterpreter.h"
 #include "hwconfig/ConfigDocument.h"
 
 // The items joined with ", " (nothing before the first or after the last; an empty list gives
@@ -19,6 +21,9 @@ std::string IntToText(int value, const char* format);
 // The twenty [CAPS] keys, and the three keys of a format's section, in writing order.
 extern const char* const kCapsKeys[20];
 extern const char* const kFormatKeys[3];
+
+// The capability values in the order of kCapsKeys.
+std::array<int, 20> CapsInWritingOrder(const CapsValues& caps);
 
 // The text of an initialisation file, composed section by section in writing order, each line
 // ended with CR LF, as the profile functions lay out a file they create.

@@ -10,6 +10,7 @@
 // fails (a full disk) leaves the old file as it was. The profile functions are not used for
 // writing, as their success does not say that the bytes are on disk (the platform's cache and
 // write later, and garble values longer than 32767 characters).
+#include <array>
 #include <string>
 
 #include "detection/LauncherInterpreter.h"
@@ -31,15 +32,7 @@ std::string RebuildPath(const char* configPath) {
 std::string Number(int value) { return IntToText(value, "%d"); }
 
 void AppendCaps(const CapsValues& caps, ConfigText& text) {
-  const int values[20] = {
-      caps.nonPow2Textures,    caps.streamsCount,   caps.pureDevice,
-      caps.wFog,               caps.zFog,           caps.pixelFog,
-      caps.fogRange,           caps.vertexFog,      caps.zBias,
-      caps.squareOnlyTextures, caps.canStretchRect, caps.alphaPalette,
-      caps.maxVertexShaderConst, caps.fullscreenGamma, caps.allowDisableVSync,
-      caps.shadowScaling,      caps.colorDiffusion, caps.forceVSFog,
-      caps.invertFogRange,     caps.zEnableFix,
-  };
+  const std::array<int, 20> values = CapsInWritingOrder(caps);
   text.Section("CAPS");
   for (int i = 0; i < 20; ++i) text.Key(kCapsKeys[i], Number(values[i]));
 }

@@ -259,17 +259,7 @@ void WriteThroughProfile(const LauncherInterpreter& judge, bool choiceMadeNow, c
     write(format->name, "BufferDepths", JoinList(format->bufferDepths));
   }
   write("VIDEO", "AdapterFormats", JoinList(names));
-  const int caps[20] = {
-      judge.Caps().nonPow2Textures,    judge.Caps().streamsCount,
-      judge.Caps().pureDevice,         judge.Caps().wFog,
-      judge.Caps().zFog,               judge.Caps().pixelFog,
-      judge.Caps().fogRange,           judge.Caps().vertexFog,
-      judge.Caps().zBias,              judge.Caps().squareOnlyTextures,
-      judge.Caps().canStretchRect,     judge.Caps().alphaPalette,
-      judge.Caps().maxVertexShaderConst, judge.Caps().fullscreenGamma,
-      judge.Caps().allowDisableVSync,  judge.Caps().shadowScaling,
-      judge.Caps().colorDiffusion,     judge.Caps().forceVSFog,
-      judge.Caps().invertFogRange,     judge.Caps().zEnableFix};
+  const std::array<int, 20> caps = CapsInWritingOrder(judge.Caps());
   for (int i = 0; i < 20; ++i) write("CAPS", kCapsKeys[i], IntToText(caps[i], "%d"));
 }
 
