@@ -14,10 +14,14 @@ const uint32_t kMinBitsPerPixel = 16;
 
 void LauncherInterpreter::CheckDisplayModes(Detection::DetectionResults& results) {
   const unsigned count = results.GetCount(HalKey("modes"));
+  // The same three keys for every mode: built once, not once per mode.
+  const std::string widthKey = HalKey("modes/width");
+  const std::string heightKey = HalKey("modes/height");
+  const std::string bppKey = HalKey("modes/bpp");
   for (unsigned i = 0; i < count; ++i) {
-    const uint32_t width = static_cast<uint32_t>(results.GetInt(HalKey("modes/width"), i));
-    const uint32_t height = static_cast<uint32_t>(results.GetInt(HalKey("modes/height"), i));
-    const uint32_t bpp = static_cast<uint32_t>(results.GetInt(HalKey("modes/bpp"), i));
+    const uint32_t width = static_cast<uint32_t>(results.GetInt(widthKey.c_str(), i));
+    const uint32_t height = static_cast<uint32_t>(results.GetInt(heightKey.c_str(), i));
+    const uint32_t bpp = static_cast<uint32_t>(results.GetInt(bppKey.c_str(), i));
     if (width >= kMinWidth && height >= kMinHeight && bpp >= kMinBitsPerPixel) {
       AppendDisplayMode(width, height, bpp);
     }

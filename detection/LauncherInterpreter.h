@@ -6,7 +6,7 @@
 
 #include <cstdint>
 #include <memory>
-#include <set>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -106,7 +106,7 @@ class LauncherInterpreter : public Detection::Interpreter {
   std::string RebuiltHardwareConfig() const;
 
   std::string m_adapterDescription;
-  std::set<std::string> m_seenModes;
+  std::unordered_set<std::string> m_seenModes;  // the texts of m_resolutions
   std::vector<std::string> m_resolutions;
   std::vector<std::unique_ptr<AdapterFormat>> m_adapterFormats;
   CapsValues m_caps;

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "detection/DetectionLibrary.h"
+#include "hwconfig/ConfigFileIo.h"
+#include "hwconfig/HardwareConfig.h"
 #include "win32.h"
 
 namespace fs = std::filesystem;
@@ -99,14 +101,13 @@ RunTimes OneRun() {
   return {Milliseconds(start, Clock::now()), Milliseconds(start, loaded), processor};
 }
 
-// The profile writes of a full rewrite of "Hardware.ini" (31 keys) alone, into a fresh file.
-double ProfileWritesMilliseconds() {
-  DeleteFileA("profile.ini");
+// The checked replacement of "Hardware.ini" alone (written aside, checked, flushed, renamed):
+// the file that the last run left, written again over itself.
+double ReplaceMilliseconds() {
+  std::string text;
+  ReadConfigFile("Hardware.ini", kMaxHardwareConfigBytes, text);
   const auto start = Clock::now();
-  for (int key = 0; key < 31; ++key) {
-    WritePrivateProfileStringA(key < 5 ? "VIDEO" : "CAPS", ("Key" + std::to_string(key)).c_str(),
-                               "D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8", "profile.ini");
-  }
+  ReplaceConfigFile("Hardware.ini", "Hardware.new", text);
   return Milliseconds(start, Clock::now());
 }
 
@@ -152,8 +153,8 @@ int main(int argc, char** argv) {
                 1000.0 * median / (modes * std::log2(static_cast<double>(modes))));
   }
   std::vector<double> writes;
-  for (int run = 0; run < kRunsPerSize; ++run) writes.push_back(ProfileWritesMilliseconds());
-  std::printf("of each run, the 31 profile writes of Hardware.ini alone: %.3f ms (median)\n",
+  for (int run = 0; run < kRunsPerSize; ++run) writes.push_back(ReplaceMilliseconds());
+  std::printf("of the last size, the checked replacement of Hardware.ini alone: %.3f ms (median)\n",
               Median(writes));
   SetCurrentDirectoryA(fs::temp_directory_path().string().c_str());
   fs::remove_all(folder);
