@@ -328,28 +328,31 @@ TEST_F(CrashReportTest, EveryCrashLeavesAWellFormedReportAndItsCodeAsExitCode) {
 // caught inside the allocator), leaves one whole report, with either walk. The child's
 // allocator ends it with 113 when the crash path calls it, so heap use fails every trial.
 TEST_F(CrashReportTest, EveryCrashDuringHeavyAllocationLeavesOneWholeReport) {
-  constexpr int kTrials = 200;
+  constexpr int kSignalsAndFaults = 200, kUncaughtExceptions = 10;
   constexpr unsigned kHeapUsedExitCode = 113;
   const fs::path programs[] = {
       PlaceChild(folder_ / "manual", false, ZRT_CRASH_UNDER_ALLOCATION),
       PlaceChild(folder_ / "image-help", true, ZRT_CRASH_UNDER_ALLOCATION)};
-  for (int trial = 0; trial < kTrials && !HasFailure(); ++trial) {
-    const bool sent = trial % 2 == 0, withImageHelp = trial % 4 >= 2;
-    const std::string scenario =
-        (sent ? "signal " : "fault ") + std::to_string(trial * 37 % 1500);
+  struct Mode { const char* name; DWORD code; const char* description; };
+  const Mode kSignal = {"signal", 0xC0000005, "Access Violation: no faulting address"};
+  const Mode kFault = {"fault", 0xC0000005, "Access Violation: Attempt to write data at 0x00000000"};
+  const Mode kThrow = {"throw", 0xE06D7363, kUncaughtCxx};
+  for (int trial = 0; trial < kSignalsAndFaults + kUncaughtExceptions && !HasFailure(); ++trial) {
+    const Mode& mode = trial >= kSignalsAndFaults ? kThrow : trial % 2 == 0 ? kSignal : kFault;
+    const bool withImageHelp = trial % 4 >= 2;
+    const std::string scenario = mode.name + (" " + std::to_string(trial * 37 % 1500));
     SCOPED_TRACE(scenario + (withImageHelp ? " with image help" : ""));
     const fs::path& program = programs[withImageHelp];
     const ChildResult result = RunChild(program, program.parent_path(), scenario);
     EXPECT_NE(result.exitCode, kHeapUsedExitCode) << "the crash path used the heap";
-    EXPECT_EQ(result.exitCode, 0xC0000005u);
+    EXPECT_EQ(result.exitCode, mode.code);
     ASSERT_TRUE(result.reportExists);
     const char* walk = withImageHelp ? kWalkImageHelp : kWalkManual;
     const ParsedReport parsed = ParseReport(result.report, program, walk);
     const auto description = parsed.sections.lines.find(kDescriptionHeading);
     ASSERT_NE(description, parsed.sections.lines.end());
     ASSERT_FALSE(description->second.empty());
-    EXPECT_EQ(description->second[0], sent ? "Access Violation: no faulting address"
-                                           : "Access Violation: Attempt to write data at 0x00000000");
+    EXPECT_EQ(description->second[0], mode.description);
     const auto frames = parsed.sections.lines.find(walk);
     EXPECT_TRUE(frames != parsed.sections.lines.end() && !frames->second.empty());
     EXPECT_EQ(ReportHeaders(result.report), 1u);

@@ -2,10 +2,12 @@
 // a second thread allocates in a loop. "signal <n>" sends SIGSEGV to the allocating thread
 // once it has run n rounds, so that the signal often finds it inside the C library's
 // allocator, holding its lock halfway through a change; "fault <n>" makes the main thread
-// write at address 0 after n rounds of the other.
+// write at address 0 after n rounds of the other, and "throw <n>" lets a C++ exception go
+// uncaught there.
 //
 // The program replaces the C library's allocator with one that passes every call on, except
-// on a thread that runs the crash path (from the layer's signal handler on): a call there
+// on a thread that runs the crash path (from the layer's signal handler or from
+// std::terminate on): a call there
 // ends the process at once with kHeapUsedExitCode. So a report whose path uses the heap
 // anywhere (the signal dispatch, the module snapshot, the report's writing, the stack walk)
 // fails every time, not only when the allocator happens to be caught halfway.
@@ -16,6 +18,8 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -97,11 +101,19 @@ void OnFault(int signal, siginfo_t* info, void* context) {
   layerAction.sa_sigaction(signal, info, context);
 }
 
+std::terminate_handler reporterTerminate;
+
+void OnTerminate() {
+  inCrashPath = true;
+  reporterTerminate();
+}
+
 void WatchTheCrashPath() {
   sigaction(SIGSEGV, nullptr, &layerAction);
   struct sigaction watching = layerAction;
   watching.sa_sigaction = OnFault;
   sigaction(SIGSEGV, &watching, nullptr);
+  reporterTerminate = std::set_terminate(OnTerminate);
 }
 
 std::atomic<unsigned> rounds{0};
@@ -128,7 +140,7 @@ __attribute__((noinline)) void WriteAtZero() {
 
 }  // namespace
 
-// The command line ends in "signal <rounds>" or "fault <rounds>".
+// The command line ends in "signal <rounds>", "fault <rounds>" or "throw <rounds>".
 int main() {
   delete new int;
   if (allocatorCalls.load() == 0) return kNoInterpositionExitCode;
@@ -137,14 +149,18 @@ int main() {
   if (space == std::string::npos || space == 0) return 2;
   const unsigned wanted =
       static_cast<unsigned>(strtoul(commandLine.c_str() + space + 1, nullptr, 10));
-  const bool sendSignal = space >= 6 && commandLine.compare(space - 6, 6, "signal") == 0;
+  const auto modeIs = [&](const char* mode) {
+    const size_t length = strlen(mode);
+    return space >= length && commandLine.compare(space - length, length, mode) == 0;
+  };
   WatchTheCrashPath();
   _beginthreadex(nullptr, 0, AllocateForever, nullptr, 0, nullptr);
   while (rounds.load() < wanted || allocatorThread.load() == 0) Sleep(0);
-  if (sendSignal) {
+  if (modeIs("signal")) {
     tgkill(getpid(), static_cast<pid_t>(allocatorThread.load()), SIGSEGV);
     Sleep(INFINITE);
   }
+  if (modeIs("throw")) throw std::runtime_error("nobody catches this");
   WriteAtZero();
   return 0;
 }

@@ -9,12 +9,13 @@
 
 #include "exceptions.h"
 #include "paths.h"
+#include "pool_handles.h"
 
 namespace zrt {
 namespace {
 
 constexpr int kFilterFileSlots = 2;
-constexpr uintptr_t kFilterFileHandleBase = 0x5A460000;  // far above the handle table's values
+constexpr uintptr_t kFilterFileHandleBase = 0x5A460000;
 // The longest name a Windows path may have, and its terminating zero.
 constexpr size_t kPathCapacity = 32768;
 
@@ -27,11 +28,9 @@ struct FilterFile {
 FilterFile filterFiles[kFilterFileSlots];
 
 FilterFile* FilterFileOf(HANDLE handle) {
-  const uintptr_t value = reinterpret_cast<uintptr_t>(handle);
-  if (value < kFilterFileHandleBase || value >= kFilterFileHandleBase + 4 * kFilterFileSlots ||
-      value % 4 != 0)
-    return nullptr;
-  FilterFile* file = &filterFiles[(value - kFilterFileHandleBase) / 4];
+  const int slot = PoolSlotOf(handle, kFilterFileHandleBase, kFilterFileSlots);
+  if (slot < 0) return nullptr;
+  FilterFile* file = &filterFiles[slot];
   return file->descriptor.load() >= 0 ? file : nullptr;
 }
 
@@ -109,7 +108,7 @@ HANDLE CreateFilterFile(LPCSTR fileName, DWORD creationDisposition) {
         creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS;
     SetLastError(reportsExisting && existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     file.descriptor.store(fd);
-    return reinterpret_cast<HANDLE>(kFilterFileHandleBase + 4 * slot);
+    return PoolHandle(kFilterFileHandleBase, slot);
   }
   SetLastError(ERROR_TOO_MANY_OPEN_FILES);
   return INVALID_HANDLE_VALUE;
