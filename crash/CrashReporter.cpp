@@ -28,10 +28,13 @@ struct ReporterState {
   PFUNCTION_TABLE_ACCESS_ROUTINE functionTableAccess = nullptr;
   PGET_MODULE_BASE_ROUTINE getModuleBase = nullptr;
   CRITICAL_SECTION reportLock = {};
-  // Filled while a report is written (under the report lock): the executable's path, whatever
-  // the depth of its folder, and the modules' address ranges that the manual walk checks
-  // return addresses against.
-  char executablePath[CrashReporter::kLongPathSize] = {};
+  // The executable's file status for the header, read at installation: the C run-time's
+  // calls for it (_stat64, _ctime64) may allocate and take locks, which the filter may not.
+  // Empty when the status could not be read.
+  char executableSize[CrashReporter::kNumberSize] = {};
+  char executableTime[CrashReporter::kNumberSize] = {};
+  // Filled while a report is written (under the report lock): the modules' address ranges
+  // that the manual walk checks return addresses against.
   DWORD moduleBases[CrashReporter::kMaxModules] = {};
   DWORD moduleSizes[CrashReporter::kMaxModules] = {};
   int moduleCount = 0;
@@ -148,11 +151,20 @@ bool IsReturnAddress(DWORD address) {
   return false;
 }
 
+// The header's file status of the running executable, read from its whole path.
+void ReadExecutableStatus(const char* path) {
+  struct _stat64 status;
+  if (_stat64(path, &status) != 0) return;
+  const char* time = _ctime64(&status.st_mtime);
+  CopyCut(reporter.executableTime, sizeof reporter.executableTime, time ? time : "");
+  CrashReporter::FormatWithCommas(static_cast<DWORD>(status.st_size), reporter.executableSize);
+}
+
 // The report's path: the file name in the folder of the executable, whatever the folder's
 // depth (the buffer holds the longest path the system has), or the bare name when the
 // executable's name holds no folder, as start-up then keeps the current directory. False,
 // with no path, when the executable's name cannot be had whole: a cut name would name another
-// folder.
+// folder, and another file for the header's status, which is then left out too.
 bool ResolveReportPath() {
   char* path = reporter.reportPath;
   const DWORD size = CrashReporter::kLongPathSize;
@@ -161,6 +173,7 @@ bool ResolveReportPath() {
     path[0] = 0;
     return false;
   }
+  ReadExecutableStatus(path);
   char* lastSeparator = strrchr(path, '\\');
   char* name = lastSeparator ? lastSeparator + 1 : path;
   CopyCut(name, sizeof reporter.reportPath - (name - path), reporter.fileName);
@@ -331,16 +344,9 @@ void CrashReporter::WriteHeader() {
   GetLocalTime(&now);
   WriteReportLine("**  Date:             %02d/%02d/%d %02d:%02d:%02d", now.wMonth, now.wDay,
                   now.wYear, now.wHour, now.wMinute, now.wSecond);
-  // A path cut to fit would name another file, or none: its status is then left out.
-  char* path = reporter.executablePath;
-  const DWORD length = GetModuleFileNameA(nullptr, path, kLongPathSize);
-  struct _stat64 status;
-  if (length > 0 && length < kLongPathSize && _stat64(path, &status) == 0) {
-    char size[kNumberSize];
-    WriteReportLine("**  Executable Size:  %s",
-                    FormatWithCommas(static_cast<DWORD>(status.st_size), size));
-    const char* time = _ctime64(&status.st_mtime);
-    WriteReportLine("**  Executable Time:  %s**", time ? time : "");
+  if (reporter.executableSize[0]) {
+    WriteReportLine("**  Executable Size:  %s", reporter.executableSize);
+    WriteReportLine("**  Executable Time:  %s**", reporter.executableTime);
   }
   WriteReportLine("%s", kAsterisks);
 }

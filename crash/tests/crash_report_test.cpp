@@ -231,6 +231,13 @@ DWORD MainThreadId(const fs::path& folder) {
   return text.empty() ? 0 : static_cast<DWORD>(std::stoul(text));
 }
 
+size_t ReportHeaders(const std::string& report) {
+  size_t headers = 0;
+  for (size_t at = 0; (at = report.find("Crash Report for", at)) != std::string::npos; ++at)
+    ++headers;
+  return headers;
+}
+
 class CrashReportTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -244,10 +251,11 @@ class CrashReportTest : public ::testing::Test {
     if (!HasFailure()) fs::remove_all(folder_);
   }
   // A copy of the child in the test's folder, with IMAGEHLP.DLL beside it when asked.
-  fs::path PlaceChild(const fs::path& folder, bool withImageHelp) {
+  fs::path PlaceChild(const fs::path& folder, bool withImageHelp,
+                      const fs::path& child = ZRT_CRASH_CHILD) {
     fs::create_directories(folder);
-    const fs::path program = folder / "crash_child";
-    fs::copy_file(ZRT_CRASH_CHILD, program, fs::copy_options::overwrite_existing);
+    const fs::path program = folder / child.filename();
+    fs::copy_file(child, program, fs::copy_options::overwrite_existing);
     if (withImageHelp) fs::copy_file(ZRT_IMAGEHLP_DLL, folder / "IMAGEHLP.DLL");
     return program;
   }
@@ -311,10 +319,43 @@ TEST_F(CrashReportTest, EveryCrashLeavesAWellFormedReportAndItsCodeAsExitCode) {
                               [&](DWORD address) { return InModule(parsed, 0, address); }))
           << "the walk reaches the child's own code";
     }
-    size_t headers = 0;
-    for (size_t at = 0; (at = result.report.find("Crash Report for", at)) != std::string::npos; ++at)
-      ++headers;
-    EXPECT_EQ(headers, 1u) << "one report, even when two threads crash";
+    EXPECT_EQ(ReportHeaders(result.report), 1u) << "one report, even when two threads crash";
+  }
+}
+
+// The report's path needs neither the heap nor a lock the interrupted thread may hold: a crash
+// while another thread allocates, or a SIGSEGV sent to the allocating thread itself (often
+// caught inside the allocator), leaves one whole report, with either walk. The child's
+// allocator ends it with 113 when the crash path calls it, so heap use fails every trial.
+TEST_F(CrashReportTest, EveryCrashDuringHeavyAllocationLeavesOneWholeReport) {
+  constexpr int kSignalsAndFaults = 200, kUncaughtExceptions = 10;
+  constexpr unsigned kHeapUsedExitCode = 113;
+  const fs::path programs[] = {
+      PlaceChild(folder_ / "manual", false, ZRT_CRASH_UNDER_ALLOCATION),
+      PlaceChild(folder_ / "image-help", true, ZRT_CRASH_UNDER_ALLOCATION)};
+  struct Mode { const char* name; DWORD code; const char* description; };
+  const Mode kSignal = {"signal", 0xC0000005, "Access Violation: no faulting address"};
+  const Mode kFault = {"fault", 0xC0000005, "Access Violation: Attempt to write data at 0x00000000"};
+  const Mode kThrow = {"throw", 0xE06D7363, kUncaughtCxx};
+  for (int trial = 0; trial < kSignalsAndFaults + kUncaughtExceptions && !HasFailure(); ++trial) {
+    const Mode& mode = trial >= kSignalsAndFaults ? kThrow : trial % 2 == 0 ? kSignal : kFault;
+    const bool withImageHelp = trial % 4 >= 2;
+    const std::string scenario = mode.name + (" " + std::to_string(trial * 37 % 1500));
+    SCOPED_TRACE(scenario + (withImageHelp ? " with image help" : ""));
+    const fs::path& program = programs[withImageHelp];
+    const ChildResult result = RunChild(program, program.parent_path(), scenario);
+    EXPECT_NE(result.exitCode, kHeapUsedExitCode) << "the crash path used the heap";
+    EXPECT_EQ(result.exitCode, mode.code);
+    ASSERT_TRUE(result.reportExists);
+    const char* walk = withImageHelp ? kWalkImageHelp : kWalkManual;
+    const ParsedReport parsed = ParseReport(result.report, program, walk);
+    const auto description = parsed.sections.lines.find(kDescriptionHeading);
+    ASSERT_NE(description, parsed.sections.lines.end());
+    ASSERT_FALSE(description->second.empty());
+    EXPECT_EQ(description->second[0], mode.description);
+    const auto frames = parsed.sections.lines.find(walk);
+    EXPECT_TRUE(frames != parsed.sections.lines.end() && !frames->second.empty());
+    EXPECT_EQ(ReportHeaders(result.report), 1u);
   }
 }
 

@@ -272,6 +272,8 @@ void OnFaultSignal(int signal, siginfo_t* info, void* machineContext) {
 
 }  // namespace
 
+bool InUnhandledExceptionFilter() { return threadState.dispatching; }
+
 void PrepareThreadForExceptions() {
   if (alternateStack.mapping) return;
   stack_t current = {};
@@ -297,6 +299,7 @@ LPTOP_LEVEL_EXCEPTION_FILTER SetUnhandledExceptionFilter(LPTOP_LEVEL_EXCEPTION_F
   if (!zrt::handlersInstalled.load()) {
     zrt::PrepareThreadForExceptions();
     zrt::InstallSignalHandlers();
+    zrt::PrepareLocalTimeForFilters();
     std::set_terminate(zrt::RaiseUncaughtCxxException);
   }
   return zrt::unhandledFilter.exchange(filter);

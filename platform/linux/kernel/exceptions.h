@@ -20,4 +20,13 @@ namespace zrt {
 // its procedure runs. Idempotent; keeps an alternate stack that someone else set up.
 void PrepareThreadForExceptions();
 
+// True while the calling thread runs the unhandled-exception filter. The filter may have
+// interrupted its thread anywhere, inside the C library's allocator or holding any lock, so
+// the calls it makes (the crash report's files, local time, module snapshots) take a path
+// that needs neither the heap nor a lock, with what was prepared before.
+bool InUnhandledExceptionFilter();
+
+// Learns, before any crash, the local-time offsets a filter's GetLocalTime uses (clock.cpp).
+void PrepareLocalTimeForFilters();
+
 }  // namespace zrt

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <string>
 
+#include "filter_files.h"
 #include "handles.h"
 #include "path_errors.h"
 #include "paths.h"
@@ -209,6 +210,7 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
+  if (OpensFilterFile(desiredAccess)) return CreateFilterFile(fileName, creationDisposition);
   const std::string path = ToPosixPath(fileName);
   if (creationDisposition != CREATE_NEW && NamesSpecialFile(path)) {
     SetLastError(ERROR_ACCESS_DENIED);
@@ -279,6 +281,9 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead,
 
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten,
                LPOVERLAPPED overlapped) {
+  BOOL written = FALSE;
+  if (zrt::WriteFilterFile(file, buffer, bytesToWrite, bytesWritten, overlapped, &written))
+    return written;
   if (bytesWritten) *bytesWritten = 0;
   auto object = zrt::ObjectAs<zrt::FileObject>(file);
   if (!object) return FALSE;

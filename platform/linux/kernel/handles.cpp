@@ -3,6 +3,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "filter_files.h"
 #include "toolhelp.h"
 
 namespace zrt {
@@ -62,13 +63,17 @@ bool CloseHandleEntry(HANDLE handle) {
 }  // namespace zrt
 
 BOOL CloseHandle(HANDLE object) {
-  // Module snapshots live outside the table (toolhelp.h): the exception filter takes them.
-  if (zrt::CloseSnapshotHandle(object)) return TRUE;
+  // Module snapshots and a filter's files live outside the table (toolhelp.h,
+  // filter_files.h): the exception filter takes them.
+  if (zrt::CloseSnapshotHandle(object) || zrt::CloseFilterFile(object)) return TRUE;
   return zrt::CloseHandleEntry(object) ? TRUE : FALSE;
 }
 
 namespace {
-thread_local DWORD lastError = ERROR_SUCCESS;
+// Initial-exec, also in the libraries the layer is linked into: an exception filter sets it,
+// and the dynamic model would give a library's variable its memory from the heap at a
+// thread's first use.
+thread_local DWORD lastError __attribute__((tls_model("initial-exec"))) = ERROR_SUCCESS;
 }
 
 DWORD GetLastError() { return lastError; }

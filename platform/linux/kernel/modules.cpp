@@ -82,6 +82,73 @@ void* OwnSymbol(const ZrtModule& module, const char* name) {
   return own && ObjectContaining(symbol) == own ? symbol : nullptr;
 }
 
+// The same path, one in POSIX form and one in Windows form ('\\' for '/').
+bool SamePath(const char* posix, const char* windows) {
+  size_t i = 0;
+  for (; posix[i] && windows[i]; ++i) {
+    const char w = windows[i] == '\\' ? '/' : windows[i];
+    if (posix[i] != w) return false;
+  }
+  return !posix[i] && !windows[i];
+}
+
+// The modules' paths as a module snapshot in an exception filter needs them: copied into
+// static storage whenever a module is loaded or freed (under the registry's lock) and read
+// with neither a lock nor the heap; the filter may have interrupted its thread inside the
+// registry. The generation is odd while the copy changes: a reader that meets a change
+// (another thread loading a library, or the very thread it interrupted) gives up, and its
+// snapshot lists that module without a handle.
+class PublishedModules {
+ public:
+  static constexpr size_t kCapacity = 64;  // the executable and the first 63 libraries
+
+  void Publish(const ZrtModule& executable, const std::vector<ZrtModule*>& loaded) {
+    generation_.fetch_add(1, std::memory_order_acq_rel);
+    std::atomic_thread_fence(std::memory_order_release);
+    Copy(entries_[0], executable);
+    count_ = 1;
+    for (size_t i = 0; i < loaded.size() && count_ < kCapacity; ++i)
+      Copy(entries_[count_++], *loaded[i]);
+    generation_.fetch_add(1, std::memory_order_release);
+  }
+
+  // The module of that path and its place in load order (0 the executable); false when none
+  // has it or the modules are changing.
+  bool Find(const char* windowsPath, HMODULE* module, unsigned* order) const {
+    const unsigned before = generation_.load(std::memory_order_acquire);
+    if (before == 0 || before % 2 != 0) return false;
+    size_t found = count_;
+    for (size_t i = 0; i < count_ && found == count_; ++i)
+      if (SamePath(entries_[i].path, windowsPath)) found = i;
+    HMODULE foundModule = found < count_ ? entries_[found].module : nullptr;
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (!foundModule || generation_.load(std::memory_order_relaxed) != before) return false;
+    *module = foundModule;
+    *order = static_cast<unsigned>(found);
+    return true;
+  }
+
+ private:
+  struct Entry {
+    HMODULE module = nullptr;
+    char path[PATH_MAX] = {};  // empty for a path that does not fit: it matches no mapping
+  };
+  static void Copy(Entry& entry, const ZrtModule& module) {
+    entry.module = const_cast<ZrtModule*>(&module);
+    const bool fits = module.path.size() < sizeof entry.path;
+    const size_t length = fits ? module.path.size() : 0;
+    std::memcpy(entry.path, module.path.data(), length);
+    entry.path[length] = '\0';
+  }
+
+  std::atomic<unsigned> generation_{0};
+  size_t count_ = 0;
+  Entry entries_[kCapacity];
+};
+
+// Constant-initialised: the registry may publish during another file's static initialisation.
+PublishedModules publishedModules;
+
 class ModuleRegistry {
  public:
   ModuleRegistry() {
@@ -95,6 +162,7 @@ class ModuleRegistry {
     }
     executable_.resources = static_cast<const ZrtResourceDirectory*>(
         OwnSymbol(executable_, ZRT_RESOURCE_DIRECTORY_SYMBOL));
+    publishedModules.Publish(executable_, loaded_);
   }
 
   ZrtModule* Executable() { return &executable_; }
@@ -104,7 +172,6 @@ class ModuleRegistry {
   ZrtModule* Find(HMODULE module);
   HMODULE FindByName(const char* name);
   HMODULE NextResourceModule(HMODULE previous);
-  bool FindByPath(const char* windowsPath, HMODULE* module, unsigned* order);
 
  private:
   ZrtModule* Loaded(unsigned long long device, unsigned long long inode);
@@ -169,6 +236,7 @@ HMODULE ModuleRegistry::Open(const std::string& path, const struct stat& info) {
   module->resources = static_cast<const ZrtResourceDirectory*>(
       OwnSymbol(*module, ZRT_RESOURCE_DIRECTORY_SYMBOL));
   loaded_.push_back(module);
+  publishedModules.Publish(executable_, loaded_);
   return module;
 }
 
@@ -185,41 +253,11 @@ bool ModuleRegistry::Free(HMODULE handle) {
     if (--(*it)->references > 0) return true;
     unloaded = *it;
     loaded_.erase(it);
+    publishedModules.Publish(executable_, loaded_);
   }
   dlclose(unloaded->library);  // outside the lock: the library's destructors may load others
   delete unloaded;
   return true;
-}
-
-namespace {
-
-// The same path, one in POSIX form and one in Windows form ('\\' for '/').
-bool SamePath(const std::string& posix, const char* windows) {
-  size_t i = 0;
-  for (; i < posix.size() && windows[i]; ++i) {
-    const char w = windows[i] == '\\' ? '/' : windows[i];
-    if (posix[i] != w) return false;
-  }
-  return i == posix.size() && !windows[i];
-}
-
-}  // namespace
-
-bool ModuleRegistry::FindByPath(const char* windowsPath, HMODULE* module, unsigned* order) {
-  std::unique_lock<std::recursive_mutex> guard(lock_, std::try_to_lock);
-  if (!guard.owns_lock()) return false;
-  if (SamePath(executable_.path, windowsPath)) {
-    *module = &executable_;
-    *order = 0;
-    return true;
-  }
-  for (size_t i = 0; i < loaded_.size(); ++i) {
-    if (!SamePath(loaded_[i]->path, windowsPath)) continue;
-    *module = loaded_[i];
-    *order = static_cast<unsigned>(i + 1);
-    return true;
-  }
-  return false;
 }
 
 ZrtModule* ModuleRegistry::Find(HMODULE handle) {
@@ -304,7 +342,7 @@ std::vector<std::string> SearchCandidates(const std::string& name) {
 HMODULE ExecutableModule() { return Registry().Executable(); }
 
 bool LoadedModuleOfPath(const char* windowsPath, HMODULE* module, unsigned* order) {
-  return Registry().FindByPath(windowsPath, module, order);
+  return publishedModules.Find(windowsPath, module, order);
 }
 
 ZrtModule* ModuleOf(HMODULE module, bool nullMeansExecutable) {

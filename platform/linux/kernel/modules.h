@@ -28,8 +28,8 @@ ZrtModule* ModuleOf(HMODULE module, bool nullMeansExecutable);
 
 // The module record of a file given by its Windows path (as a module snapshot holds it), and
 // its place in load order: 0 the executable, i the i-th library LoadLibraryA loaded that is
-// still loaded. Never blocks, for snapshots taken in a signal handler: false while another
-// thread is loading or freeing a library, or when no module has that path.
+// still loaded. Takes neither a lock nor the heap, for snapshots taken in a signal handler:
+// false while a library is being loaded or freed, or when no module has that path.
 bool LoadedModuleOfPath(const char* windowsPath, HMODULE* module, unsigned* order);
 
 // When data points into the bytes of a resource of the executable or of a loaded resource

@@ -86,7 +86,9 @@ bool ForEachMapping(unsigned long processId, bool (*visit)(const Mapping&, void*
                     void* context) {
   const int fd = OpenMaps(processId);
   if (fd < 0) return false;
-  char chunk[1024];
+  // Each read makes the kernel print the mappings from where the last one stopped: a few
+  // large reads instead of one per kilobyte.
+  char chunk[16384];
   char line[kLineCapacity];
   size_t lineLength = 0;
   bool going = true;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "modules.h"
+#include "pool_handles.h"
 #include "process_maps.h"
 
 namespace zrt {
@@ -13,7 +14,7 @@ namespace {
 
 constexpr int kSnapshotSlots = 4;
 constexpr int kModulesPerSnapshot = 256;
-constexpr uintptr_t kSnapshotHandleBase = 0x5A540000;  // far above the handle table's values
+constexpr uintptr_t kSnapshotHandleBase = 0x5A540000;
 
 struct ModuleRecord {
   uint32_t base;
@@ -35,11 +36,9 @@ enum { kFree = 0, kBuilding = 1, kOpen = 2 };
 Snapshot snapshots[kSnapshotSlots];
 
 Snapshot* SnapshotOf(HANDLE handle) {
-  const uintptr_t value = reinterpret_cast<uintptr_t>(handle);
-  if (value < kSnapshotHandleBase || value >= kSnapshotHandleBase + 4 * kSnapshotSlots ||
-      value % 4 != 0)
-    return nullptr;
-  Snapshot* snapshot = &snapshots[(value - kSnapshotHandleBase) / 4];
+  const int slot = PoolSlotOf(handle, kSnapshotHandleBase, kSnapshotSlots);
+  if (slot < 0) return nullptr;
+  Snapshot* snapshot = &snapshots[slot];
   return snapshot->state.load() == kOpen ? snapshot : nullptr;
 }
 
@@ -234,7 +233,7 @@ HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD processId) {
     MoveExecutableFirst(snapshot, pid);
     if (collector.ownProcess) OrderByLoading(snapshot);
     snapshot.state.store(kOpen);
-    return reinterpret_cast<HANDLE>(kSnapshotHandleBase + 4 * slot);
+    return PoolHandle(kSnapshotHandleBase, slot);
   }
   SetLastError(ERROR_NOT_ENOUGH_MEMORY);
   return INVALID_HANDLE_VALUE;

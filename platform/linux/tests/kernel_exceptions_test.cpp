@@ -182,6 +182,68 @@ TEST_F(FilterTest, RaiseExceptionPassesCodeFlagsAndAtMostFifteenWords) {
   }
 }
 
+// What a filter's own calls see: they take paths that need neither the heap nor the handle
+// table (its thread may have been stopped inside either), with the results of the usual ones.
+struct FilterCalls {
+  char path[256];
+  HANDLE file;
+  DWORD createError, written;
+  BOOL wrote, closed, closedAgain;
+  SYSTEMTIME time;
+};
+FilterCalls filterCallsSeen;
+
+LONG WINAPI WritingFilter(EXCEPTION_POINTERS*) {
+  FilterCalls& seen = filterCallsSeen;
+  seen.file = CreateFileA(seen.path, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+  seen.createError = GetLastError();
+  seen.wrote = WriteFile(seen.file, "report\r\n", 8, &seen.written, nullptr);
+  seen.closed = CloseHandle(seen.file);
+  seen.closedAgain = CloseHandle(seen.file);
+  GetLocalTime(&seen.time);
+  return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+// Year to second, comparable as one number.
+unsigned long long Stamp(const SYSTEMTIME& t) {
+  return ((((t.wYear * 13ull + t.wMonth) * 32 + t.wDay) * 24 + t.wHour) * 60 + t.wMinute) * 60 +
+         t.wSecond;
+}
+
+TEST_F(FilterTest, AFiltersFileAndLocalTimeAreTheOnesOutside) {
+  FilterCalls& seen = filterCallsSeen;
+  snprintf(seen.path, sizeof seen.path, "%s/zrt_filter_file_%u.log",
+           testing::TempDir().c_str(), static_cast<unsigned>(getpid()));
+  FILE* old = fopen(seen.path, "w");
+  ASSERT_NE(old, nullptr);
+  fputs("an older and longer report", old);
+  fclose(old);
+  SetUnhandledExceptionFilter(WritingFilter);
+  SYSTEMTIME before, after;
+  GetLocalTime(&before);
+  RaiseException(0xE0001234, 0, 0, nullptr);
+  GetLocalTime(&after);
+  ASSERT_NE(seen.file, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(seen.createError, static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  EXPECT_TRUE(seen.wrote);
+  EXPECT_EQ(seen.written, 8u);
+  EXPECT_TRUE(seen.closed);
+  EXPECT_FALSE(seen.closedAgain);
+  char text[64] = {};
+  FILE* in = fopen(seen.path, "rb");
+  ASSERT_NE(in, nullptr);
+  EXPECT_EQ(fread(text, 1, sizeof text, in), 8u) << "replaced, not appended to";
+  fclose(in);
+  unlink(seen.path);
+  EXPECT_STREQ(text, "report\r\n");
+  EXPECT_LE(Stamp(before), Stamp(seen.time));
+  EXPECT_LE(Stamp(seen.time), Stamp(after));
+  if (before.wDay == after.wDay) {
+    EXPECT_EQ(seen.time.wDayOfWeek, before.wDayOfWeek);
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // How a process ends when its filter does not end it.
 
