@@ -11,6 +11,7 @@ offset) and c++filt. Debian's binutils read both ELF and PE (pei-i386) modules, 
 that GCC and MinGW-w64's GCC write.
 """
 
+import bisect
 import re
 import shutil
 import subprocess
@@ -21,6 +22,7 @@ TOOLS = ("addr2line", "nm", "c++filt")
 FUNCTION_SYMBOL_TYPES = "TtWw"
 NM_LINE = re.compile(r"([0-9a-f]+) (?:([0-9a-f]+) )?([A-Za-z]) (.*)")
 DISCRIMINATOR = re.compile(r" \(discriminator \d+\)$")
+CLONE = re.compile(r" \[clone [^]]*\]$")
 
 
 class MissingTool(Exception):
@@ -145,14 +147,18 @@ class FrameNamer:
                 functions.append((int(match.group(1), 16), size, match.group(4)))
         self.functions[symbols.debug_file] = functions
 
-    def _function_at(self, symbols, address):
-        best = None
-        for start, size, name in self.functions[symbols.debug_file]:
-            if start > address:
-                break
-            best = (start, size, name)
-        if best and (best[1] is None or address < best[0] + best[1]):
-            return best
+    def _function_symbol(self, symbols, address, function):
+        """The symbol the function at address starts at: the nearest one below the address of
+        the function's name (its split-off parts, "[clone .cold]", counting as the function),
+        or without a name from the debug information, the nearest symbol that holds it. Labels
+        that the linker puts inside functions (a PE's auto-import fixups) are passed over so."""
+        functions = self.functions[symbols.debug_file]
+        below = bisect.bisect_right(functions, (address, float("inf"), ""))
+        for start, size, name in reversed(functions[:below]):
+            if function == "??":
+                return (start, name) if size is None or address < start + size else None
+            if CLONE.sub("", name) == function:
+                return (start, name)
         return None
 
     def _lines(self, frame, match):
@@ -167,11 +173,11 @@ class FrameNamer:
         lines = [f"{module.name}!{function}{_where(location)} [inlined]"
                  for function, location in chain[:-1]]
         function, location = chain[-1] if chain else ("??", None)
-        symbol = self._function_at(match.symbols, lookup)
+        symbol = self._function_symbol(match.symbols, lookup, function)
         if symbol:
-            start = symbol[0]
+            start, name = symbol
             own_address = match.symbols.link_base + offset
-            lines.append(f"{module.name}!{symbol[2]}+0x{own_address - start:x}{_where(location)}")
+            lines.append(f"{module.name}!{name}+0x{own_address - start:x}{_where(location)}")
         elif function != "??":
             lines.append(f"{module.name}!{function}{_where(location)}")
         else:
