@@ -25,14 +25,14 @@ DISCRIMINATOR = re.compile(r" \(discriminator \d+\)$")
 CLONE = re.compile(r" \[clone [^]]*\]$")
 
 
-class MissingTool(Exception):
+class SymbolToolError(Exception):
     pass
 
 
 def check_tools():
     missing = [tool for tool in TOOLS if shutil.which(tool) is None]
     if missing:
-        raise MissingTool("binutils' " + ", ".join(missing) + " not found: install the package "
+        raise SymbolToolError("binutils' " + ", ".join(missing) + " not found: install the package "
                           "binutils (scripts/install-deps does)")
 
 
@@ -208,5 +208,5 @@ def _run(command, input_text=None):
     result = subprocess.run(command, input=input_text, capture_output=True, text=True,
                             encoding="latin-1", check=False)
     if result.returncode != 0:
-        raise MissingTool(f"{command[0]} failed on {command[-1]}: {result.stderr.strip()}")
+        raise SymbolToolError(f"{command[0]} failed on {command[-1]}: {result.stderr.strip()}")
     return result.stdout
