@@ -1,16 +1,34 @@
 # Helpers shared by the project's CMake files.
 
-# The game's installation folder as the build stages it.
+# The game's installation folder as the build stages it, with stripped modules as a game ships
+# them; the same folder with the modules as linked; and the build's symbol folder, where each
+# module's symbols are kept under its identity (tools/symbols/symbol_store.py).
 set(ZRT_DIST_DIR ${CMAKE_BINARY_DIR}/dist)
+set(ZRT_UNSTRIPPED_DIR ${CMAKE_BINARY_DIR}/unstripped)
+set(ZRT_SYMBOLS_DIR ${CMAKE_BINARY_DIR}/symbols)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+# zrt_stage_module_command(<variable> <module file> <file name>): sets <variable> to the command
+# that stages the module (tools/symbols/stage_module.py), for a POST_BUILD step.
+function(zrt_stage_module_command out module file_name)
+  set(${out} ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/symbols/stage_module.py
+      --objcopy ${CMAKE_OBJCOPY} --dist ${ZRT_DIST_DIR} --unstripped ${ZRT_UNSTRIPPED_DIR}
+      --symbols ${ZRT_SYMBOLS_DIR} ${module} ${file_name} PARENT_SCOPE)
+endfunction()
 
 # zrt_stage(<target> <file name>): build <target> straight into the install folder under the
-# file name the launcher and its peers expect ("ZRT.exe", "HwSurvey.dll", ...).
+# file name the launcher and its peers expect ("ZRT.exe", "HwSurvey.dll", ...), then keep it as
+# linked in the unstripped folder and its symbols in the symbol folder, and strip it. (A staged
+# file removed by hand makes the next build link and stage it again.)
 function(zrt_stage target file_name)
   get_target_property(type ${target} TYPE)
   set_target_properties(${target} PROPERTIES
     OUTPUT_NAME "${file_name}" PREFIX "" SUFFIX ""
     RUNTIME_OUTPUT_DIRECTORY ${ZRT_DIST_DIR}
     LIBRARY_OUTPUT_DIRECTORY ${ZRT_DIST_DIR})
+  zrt_stage_module_command(stage $<TARGET_FILE:${target}> ${file_name})
+  add_custom_command(TARGET ${target} POST_BUILD COMMAND ${stage}
+    COMMENT "Stripping ${file_name} into the install folder, its symbols into the symbol folder")
   if(type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
     # A Windows DLL exports only what it names: keep the peers' symbols to themselves.
     set_target_properties(${target} PROPERTIES

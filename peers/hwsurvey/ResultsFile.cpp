@@ -7,8 +7,8 @@
 namespace {
 
 const char* const kInjectableOperations[] = {"SetLogFile", "Prepare", "AddInterpreter",
-                                             "Run", "RunAfterInterpret", "DumpResults",
-                                             "ReleaseApplication"};
+                                             "Run", "Interpret", "RunAfterInterpret",
+                                             "DumpResults", "ReleaseApplication"};
 const char* const kInjectableExceptions[] = {"bad_alloc", "length_error"};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
@@ -38,6 +38,11 @@ bool ParseDirective(const std::string& line, FaultPlan& faults, std::string& pro
   const std::string operation = blank == std::string::npos ? "" : Trim(head.substr(blank));
   if (!IsInjectableOperation(operation)) {
     problem = "unknown operation '" + operation + "'";
+    return false;
+  }
+  // The interpreter's call is the caller's code: the library can only hand it broken results.
+  if (operation == "Interpret" && !(verb == "crash" && equals == std::string::npos)) {
+    problem = "Interpret takes '!crash Interpret' only";
     return false;
   }
   if (verb == "fail" && equals != std::string::npos) {

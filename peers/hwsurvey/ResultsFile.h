@@ -4,6 +4,7 @@
 //   system/cpu/frequency = 2400      a value; a repeated key adds the value at the next index
 //   !fail Run = the description      the operation throws DetectionFailedException
 //   !crash Prepare                   the operation crashes (an invalid memory write)
+//   !crash Interpret                 the interpreter is handed broken results: it crashes
 //   !throw Run = bad_alloc           the operation throws that standard exception
 //                                    (bad_alloc or length_error), not one of the library's
 #pragma once

@@ -85,7 +85,7 @@ void SurveyApplication::Run() {
   for (Detection::Interpreter* interpreter : interpreters) {
     Log("interpreting: %s", interpreter->GetName());
     try {
-      interpreter->Interpret(m_results);
+      interpreter->Interpret(ResultsForInterpreter());
     } catch (...) {
       Log("%s ended with an exception", interpreter->GetName());
       throw;
@@ -104,6 +104,14 @@ Detection::String SurveyApplication::DumpResults() {
   m_results.DumpTo(storage);
   storage[size] = '\0';
   return Detection::String::Adopt(m_allocator, storage);
+}
+
+Detection::DetectionResults& SurveyApplication::ResultsForInterpreter() {
+  if (!m_faults.crashes.count("Interpret")) return m_results;
+  Log("crash injected in Interpret");
+  // An object whose table of operations lies in the never-mapped first page.
+  static void* const brokenResults[1] = {reinterpret_cast<void*>(0x10)};
+  return *reinterpret_cast<Detection::DetectionResults*>(const_cast<void**>(brokenResults));
 }
 
 void SurveyApplication::InjectFaults(const char* operation) {

@@ -32,6 +32,10 @@ class SurveyApplication final : public Detection::DetectionApplication {
 
  private:
   void LoadResultsFile(const std::string& fileName, bool onlySource);
+  // The results handed to the interpreters: with "!crash Interpret" a broken object, so that
+  // the interpreter faults in its own code at its first query, as it would on results the
+  // library had destroyed.
+  Detection::DetectionResults& ResultsForInterpreter();
   [[noreturn]] void Fail(const std::string& description);
   void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
 

@@ -37,15 +37,15 @@ std::string WineBuild() {
   return build;
 }
 
-std::string StagedFolder() { return UnderWine() ? WineBuild() + "/dist" : ZRT_DIST_DIR; }
+std::string StagedFolder() { return BuildFolder() + "/dist"; }
 
 // The staged files that make the installation: on Windows its programs and libraries, the
 // C++ run-time's among them (a run of the launcher leaves its own files beside them).
-std::vector<std::string> InstalledFiles() {
+std::vector<std::string> InstalledFiles(const std::string& staged) {
   if (!UnderWine())
     return std::vector<std::string>(std::begin(kInstalledFiles), std::end(kInstalledFiles));
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(StagedFolder())) {
+  for (const auto& entry : fs::directory_iterator(staged)) {
     const std::string extension = entry.path().extension().string();
     if (entry.is_regular_file() && (extension == ".exe" || extension == ".dll"))
       names.push_back(entry.path().filename().string());
@@ -130,6 +130,12 @@ bool UnderWine() {
   return wine;
 }
 
+std::string BuildFolder() {
+  if (UnderWine()) return WineBuild();
+  const std::string dist = ZRT_DIST_DIR;
+  return dist.substr(0, dist.rfind('/'));
+}
+
 std::string StagedFile(const std::string& name) { return StagedFolder() + "/" + name; }
 
 std::string LauncherName() { return UnderWine() ? "ZRTLauncher.exe" : "ZRTLauncher"; }
@@ -141,12 +147,14 @@ std::string ProgramPath(const std::string& path) {
   return windows;
 }
 
-InstallFolder::InstallFolder() {
+InstallFolder::InstallFolder() : InstallFolder(StagedFolder()) {}
+
+InstallFolder::InstallFolder(const std::string& staged) {
   path_ = MakeTemporaryFolder("zrt-e2e");
   // The installed files only: a run of scripts/run leaves "Hardware.ini" and the logs in the
   // staged folder, and every test starts from a fresh installation.
-  for (const std::string& name : InstalledFiles())
-    fs::copy_file(StagedFolder() + "/" + name, path_ + "/" + name);
+  for (const std::string& name : InstalledFiles(staged))
+    fs::copy_file(staged + "/" + name, path_ + "/" + name);
   objects_ = path_ + ".objects";
   fs::create_directory(objects_);
   transcript_ = path_ + ".transcript.jsonl";

@@ -38,6 +38,8 @@ class InstallFolder {
   // library reads a machine that meets every requirement (HWSURVEY_RESULTS, also for children
   // that this process starts itself), so that runs not about detection see no dialog.
   InstallFolder();
+  // The same with the files of another folder of the build's modules (the unstripped ones).
+  explicit InstallFolder(const std::string& staged);
   ~InstallFolder();  // removes the copy
 
   const std::string& Path() const { return path_; }
@@ -119,6 +121,11 @@ class SystemProbe {
   FILE* requests_ = nullptr;
   FILE* answers_ = nullptr;
 };
+
+// The build folder of the programs under test (build, or the Windows build's): its dist/ is
+// the staged install folder (stripped modules), unstripped/ the modules as linked, symbols/ the
+// symbol folder.
+std::string BuildFolder();
 
 // A file of the staged install folder that the tests copy (build/dist, or the Windows build's).
 std::string StagedFile(const std::string& name);

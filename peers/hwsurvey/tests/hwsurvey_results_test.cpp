@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -136,9 +137,9 @@ TEST_F(ResultSetTest, OverrideReplacesAllValuesOfAKey) {
 
 TEST_F(ResultSetTest, DirectivesInjectFailuresCrashesAndStandardExceptions) {
   Load("!fail Run = the survey broke\n!crash DumpResults\n!throw Prepare = bad_alloc\n"
-       "!throw ReleaseApplication = length_error\n");
+       "!throw ReleaseApplication = length_error\n!crash Interpret\n");
   EXPECT_EQ("the survey broke", faults.failures["Run"]);
-  EXPECT_EQ(1u, faults.crashes.count("DumpResults"));
+  EXPECT_EQ((std::set<std::string>{"DumpResults", "Interpret"}), faults.crashes);
   EXPECT_EQ((std::map<std::string, std::string>{{"Prepare", "bad_alloc"},
                                                 {"ReleaseApplication", "length_error"}}),
             faults.throws);
@@ -196,6 +197,8 @@ TEST_F(ResultSetTest, MalformedLinesAreReportedWithTheirNumber) {
       {"!throw Run = out_of_range\n",
        "line 1: unknown exception 'out_of_range': expected bad_alloc or length_error"},
       {"!throw Launch = bad_alloc\n", "line 1: unknown operation 'Launch'"},
+      {"!fail Interpret = x\n", "line 1: Interpret takes '!crash Interpret' only"},
+      {"!throw Interpret = bad_alloc\n", "line 1: Interpret takes '!crash Interpret' only"},
   };
   for (const auto& c : cases) {
     ResultSet fresh(allocator);
