@@ -124,7 +124,7 @@ class Surface : public Fl_Double_Window, public NativeSurface {
                          std::max(1L, client.bottom - client.top)),
         window_(window),
         owner_(record.owner),
-        hints_(ManagerHintsFor(record.style, record.exStyle, record.owner != nullptr)),
+        hints_(ManagerHintsFor(record.style, record.owner != nullptr)),
         windowClass_(record.className) {
     end();
     if (!(record.style & WS_CAPTION)) border(0);

@@ -1,8 +1,9 @@
 // What a window manager is told of a top-level window, from its styles as the platform's own
-// window manager treats them: an owned window stays above its owner and is a dialog, as is a
-// window with a modal dialog frame; the functions offered are those the style has (moving
-// always; closing with the system menu; minimising and maximising with their boxes; resizing
-// with a sizing frame), with the decorations that go with them.
+// window manager treats them: an owned window stays above its owner and is a dialog; the
+// functions offered are those the style has (moving and closing always, as the platform moves
+// and closes (Alt+F4) any top-level window; minimising and maximising with their boxes beside
+// a system menu; resizing with a sizing frame), and a caption's window the border, title and
+// menu decorations with the buttons of those functions.
 #pragma once
 
 #include "win32.h"
@@ -10,7 +11,7 @@
 namespace zrt::ui {
 
 struct ManagerHints {
-  bool dialog = false;              // _NET_WM_WINDOW_TYPE_DIALOG, else _NORMAL
+  bool dialog = false;              // _NET_WM_WINDOW_TYPE_DIALOG, else _NORMAL; owned windows
   long motif[5] = {0, 0, 0, 0, 0};  // _MOTIF_WM_HINTS: flags, functions, decorations, input, status
 };
 
@@ -21,15 +22,14 @@ inline constexpr long kMotifResize = 2, kMotifMove = 4, kMotifMinimize = 8, kMot
 inline constexpr long kMotifBorder = 2, kMotifResizeHandle = 4, kMotifTitle = 8, kMotifMenu = 16,
                       kMotifMinimizeButton = 32, kMotifMaximizeButton = 64;
 
-inline ManagerHints ManagerHintsFor(DWORD style, DWORD exStyle, bool owned) {
+inline ManagerHints ManagerHintsFor(DWORD style, bool owned) {
   ManagerHints hints;
-  hints.dialog = owned || (exStyle & WS_EX_DLGMODALFRAME);
+  hints.dialog = owned;
   const bool caption = (style & WS_CAPTION) == WS_CAPTION;
   const bool menu = caption && (style & WS_SYSMENU);
   const bool minimize = menu && (style & WS_MINIMIZEBOX), maximize = menu && (style & WS_MAXIMIZEBOX);
   const bool sizing = (style & WS_THICKFRAME) != 0;
-  long functions = kMotifMove;
-  if (menu) functions |= kMotifClose;
+  long functions = kMotifMove | kMotifClose;
   if (minimize) functions |= kMotifMinimize;
   if (maximize) functions |= kMotifMaximize;
   if (sizing) functions |= kMotifResize;
