@@ -143,12 +143,19 @@ bool Yellow(COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) > 180 && Get
 bool Blue(COLORREF c) { return GetBValue(c) > 150 && GetRValue(c) < 100 && GetGValue(c) < 160; }
 
 // While a box runs its modal loop, a thread timer looks at it once; then the keys are pressed.
+// A box that the keys left open gets the fallback keys three seconds later.
 struct BoxProbe {
   std::function<void(HWND box)> look;
   std::vector<KeySym> keys;
+  std::vector<KeySym> fallback = {XK_Return};
   UINT_PTR timer = 0;
 };
 BoxProbe* probe = nullptr;
+
+void CALLBACK PressFallback(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  if (probe) screen->PressInBox(probe->fallback);
+}
 
 void CALLBACK LookAtBox(HWND, UINT, UINT_PTR, DWORD) {
   KillTimer(nullptr, probe->timer);
@@ -156,12 +163,14 @@ void CALLBACK LookAtBox(HWND, UINT, UINT_PTR, DWORD) {
   UpdateWindow(box);
   if (probe->look) probe->look(box);
   screen->PressInBox(probe->keys);
+  probe->timer = SetTimer(nullptr, 0, 3000, &PressFallback);
 }
 
 int ShowProbedBox(const std::function<int()>& show, BoxProbe& with) {
   probe = &with;
   with.timer = SetTimer(nullptr, 0, 200, &LookAtBox);
   const int answer = show();
+  KillTimer(nullptr, with.timer);
   probe = nullptr;
   return answer;
 }
@@ -244,19 +253,20 @@ TEST_F(BoxKeys, YAndNAnswerTheYesNoBoxWhereverTheFocusIs) {
   struct Case {
     const char* name;
     std::vector<KeySym> keys;
+    std::vector<KeySym> fallback;  // gives the other answer when the keys left the box open
     int answer;
   };
-  // Each case ends with keys that give the other answer when the mnemonic is not taken.
   const Case cases[] = {
-      {"Y", {XK_y, XK_Tab, XK_Return}, IDYES},
-      {"N", {XK_n, XK_Return}, IDNO},
-      {"Tab to No, then Y", {XK_Tab, XK_y, XK_Return}, IDYES},
-      {"a letter that is no mnemonic does nothing", {XK_q, XK_Tab, XK_Return}, IDNO},
+      {"Y", {XK_y}, {XK_Tab, XK_Return}, IDYES},
+      {"N", {XK_n}, {XK_Return}, IDNO},
+      {"Tab to No, then Y", {XK_Tab, XK_y}, {XK_Return}, IDYES},
+      {"a letter that is no mnemonic does nothing", {XK_q}, {XK_Tab, XK_Return}, IDNO},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     BoxProbe with;
     with.keys = c.keys;
+    with.fallback = c.fallback;
     EXPECT_EQ(c.answer, ShowProbedBox(
                             [] { return MessageBoxA(nullptr, "Start anyway?", "Zerith", MB_YESNO); },
                             with));
