@@ -318,9 +318,9 @@ TEST_F(BoxWrapping, TheTickBoxWrapsItsSentenceNarrowerThanTheDialog) {
     client = ClientOnScreen(box);
   };
   EXPECT_EQ(IDOK, ShowProbedBox([&] { return AfxMessageBox(text.c_str(), MB_OK, 0); }, with));
-  // Icon, margins and a wrapping width of about 280 pixels: far narrower than the 550-pixel
+  // Icon, margins and a wrapping width of about 310 pixels: far narrower than the 550-pixel
   // dialog it stands on; the sentence takes three lines or more (13 pixels each).
-  EXPECT_LE(window.right - window.left, 370);
+  EXPECT_LE(window.right - window.left, 12 + 32 + 12 + 312 + 12 + 2 * 3);
   EXPECT_GE(window.right - window.left, 250);
   EXPECT_GE(client.bottom - client.top, 12 + 3 * 13 + 14 + 23 + 12);
 }

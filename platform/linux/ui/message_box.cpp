@@ -33,9 +33,9 @@ void TerminalShow(const std::string& text) {
 const int kMargin = 12;                    // around the icon and the text; below the buttons
 const int kIconToText = 12;
 const int kTextToButtons = 14;
-// The system's boxes wrap a text at a fixed width, well under the screen's (Wine's at about
-// 280 pixels; Windows documents none): a long sentence makes a few lines, not one wide one.
-const int kWrapWidth = 280;
+// The system's boxes wrap a text at a fixed width, well under the screen's (Wine's between 305
+// and 320 pixels, measured; Windows documents none): a long sentence makes a few lines.
+const int kWrapWidth = 312;
 const DWORD kBoxStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
 const DWORD kBoxExStyle = WS_EX_DLGMODALFRAME;
 const int kButtonWidth = 75, kButtonHeight = 23;  // 50 x 14 dialog units
