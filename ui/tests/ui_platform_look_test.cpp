@@ -267,9 +267,8 @@ TEST_F(BoxKeys, YAndNAnswerTheYesNoBoxWhereverTheFocusIs) {
     BoxProbe with;
     with.keys = c.keys;
     with.fallback = c.fallback;
-    EXPECT_EQ(c.answer, ShowProbedBox(
-                            [] { return MessageBoxA(nullptr, "Start anyway?", "Zerith", MB_YESNO); },
-                            with));
+    const auto show = [] { return MessageBoxA(nullptr, "Start anyway?", "Zerith", MB_YESNO); };
+    EXPECT_EQ(c.answer, ShowProbedBox(show, with));
   }
 }
 
@@ -409,8 +408,8 @@ TEST_F(ClassCursors, ThePointerShowsTheClassCursorOfTheWindowItIsIn) {
       }
       screen->MovePointer((r.left + r.right) / 2, (r.top + r.bottom) / 2);
       Shape seen = Shape::Unknown;
-      test::PumpUntil([&] { return (seen = cursors.ShapeShown(screen->Connection())) == step.shape; },
-                      5000);
+      test::PumpUntil(
+          [&] { return (seen = cursors.ShapeShown(screen->Connection())) == step.shape; }, 5000);
       shown.push_back(seen);
     }
   };

@@ -316,12 +316,11 @@ std::string StartWindowManager() {
       kWindowManager, std::map<std::string, std::string>{{"DISPLAY", std::getenv("DISPLAY")}},
       std::vector<std::string>{"--sm-disable"});
   ManagedScreen probe;
+  if (!probe.Open()) return "no connection to the test's display";
+  const Window root = DefaultRootWindow(probe.Connection());
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (std::chrono::steady_clock::now() < end) {
-    if (probe.Open() &&
-        !probe.Property(DefaultRootWindow(probe.Connection()), "_NET_SUPPORTING_WM_CHECK").empty()) {
-      return "";
-    }
+    if (!probe.Property(root, "_NET_SUPPORTING_WM_CHECK").empty()) return "";
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   return "the window manager did not start: " + manager->Errors();

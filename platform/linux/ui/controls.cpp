@@ -158,21 +158,21 @@ PrefixedText TakePrefixes(const std::string& text) {
 // mnemonic underlined, as DrawText does without DT_NOPREFIX.
 void DrawPrefixedText(HWND window, HDC dc, const RECT& box, const std::string& text, UINT align) {
   const PrefixedText prefixed = TakePrefixes(text);
+  const std::string& shown = prefixed.shown;
   RECT area = box;
-  DrawTextA(dc, prefixed.shown.c_str(), -1, &area, align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  DrawTextA(dc, shown.c_str(), -1, &area, align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   if (prefixed.underlined == std::string::npos) return;
   SIZE whole{}, before{}, mark{};
-  GetTextExtentPoint32A(dc, prefixed.shown.c_str(), static_cast<int>(prefixed.shown.size()), &whole);
-  GetTextExtentPoint32A(dc, prefixed.shown.c_str(), static_cast<int>(prefixed.underlined), &before);
-  GetTextExtentPoint32A(dc, prefixed.shown.c_str() + prefixed.underlined, 1, &mark);
+  GetTextExtentPoint32A(dc, shown.c_str(), static_cast<int>(shown.size()), &whole);
+  GetTextExtentPoint32A(dc, shown.c_str(), static_cast<int>(prefixed.underlined), &before);
+  GetTextExtentPoint32A(dc, shown.c_str() + prefixed.underlined, 1, &mark);
   LOGFONTA font{};
-  if (!GetObjectA(StateOf(window).font ? StateOf(window).font : GetStockObject(SYSTEM_FONT),
-                  sizeof font, &font)) {
-    return;
-  }
+  const HGDIOBJ handle = StateOf(window).font ? StateOf(window).font : GetStockObject(SYSTEM_FONT);
+  if (!GetObjectA(handle, sizeof font, &font)) return;
   gdi::display::UseFont(font);
-  const LONG left = (align & DT_CENTER) ? box.left + (box.right - box.left - whole.cx) / 2 : box.left;
-  const LONG baseline = box.top + (box.bottom - box.top - whole.cy) / 2 + gdi::display::Metrics().ascent;
+  const LONG width = box.right - box.left, height = box.bottom - box.top;
+  const LONG left = box.left + ((align & DT_CENTER) ? (width - whole.cx) / 2 : 0);
+  const LONG baseline = box.top + (height - whole.cy) / 2 + gdi::display::Metrics().ascent;
   Fill(dc, RECT{left + before.cx, baseline + 1, left + before.cx + mark.cx, baseline + 2},
        GetTextColor(dc));
 }
@@ -582,7 +582,8 @@ void PaintEdit(HWND window, HDC dc, RECT client, DWORD style) {
   const EditLayout layout = LayOutEdit(window);
   const ControlState& state = StateOf(window);
   // A read-only or disabled box shows the dialog's face, as the platform paints it.
-  Fill(dc, client, GetSysColor((style & (ES_READONLY | WS_DISABLED)) ? COLOR_BTNFACE : COLOR_WINDOW));
+  const bool readOnly = (style & (ES_READONLY | WS_DISABLED)) != 0;
+  Fill(dc, client, GetSysColor(readOnly ? COLOR_BTNFACE : COLOR_WINDOW));
   // Without ES_NOHIDESEL the selection shows only while the control has the focus.
   const bool showSelection = HasFocus(window) || (style & ES_NOHIDESEL);
   const size_t selFrom = std::min(state.anchor, state.caret);
@@ -772,7 +773,8 @@ void PaintWindowFrame(HWND window) {
 char MnemonicOf(const std::string& text) {
   const PrefixedText prefixed = TakePrefixes(text);
   if (prefixed.underlined == std::string::npos) return 0;
-  return static_cast<char>(std::toupper(static_cast<unsigned char>(prefixed.shown[prefixed.underlined])));
+  const unsigned char marked = static_cast<unsigned char>(prefixed.shown[prefixed.underlined]);
+  return static_cast<char>(std::toupper(marked));
 }
 
 std::string WindowTextOf(HWND window) {

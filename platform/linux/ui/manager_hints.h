@@ -27,7 +27,8 @@ inline ManagerHints ManagerHintsFor(DWORD style, bool owned) {
   hints.dialog = owned;
   const bool caption = (style & WS_CAPTION) == WS_CAPTION;
   const bool menu = caption && (style & WS_SYSMENU);
-  const bool minimize = menu && (style & WS_MINIMIZEBOX), maximize = menu && (style & WS_MAXIMIZEBOX);
+  const bool minimize = menu && (style & WS_MINIMIZEBOX);
+  const bool maximize = menu && (style & WS_MAXIMIZEBOX);
   const bool sizing = (style & WS_THICKFRAME) != 0;
   long functions = kMotifMove | kMotifClose;
   if (minimize) functions |= kMotifMinimize;

@@ -138,7 +138,9 @@ void PaintBox(HWND window, const BoxState& state) {
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
   RECT text = state.text;
   DrawTextA(dc, state.request->text.c_str(), -1, &text, kTextFormat);
-  if (HICON icon = LoadIconA(nullptr, state.request->icon)) DrawIcon(dc, state.icon.x, state.icon.y, icon);
+  if (HICON icon = LoadIconA(nullptr, state.request->icon)) {
+    DrawIcon(dc, state.icon.x, state.icon.y, icon);
+  }
   SelectObject(dc, previous);
   EndPaint(window, &ps);
 }

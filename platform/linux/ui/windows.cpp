@@ -216,9 +216,10 @@ void PaintFrame(WindowRecord* record, const RECT& updateInTop) {
 
 void PaintOne(WindowRecord* record, const RECT& updateInTop) {
   if (!(record->style & WS_VISIBLE)) return;
-  const POINT origin = OriginInTopLevel(record->handle);
+  const HWND handle = record->handle;  // the painting may destroy the window and its record
+  const POINT origin = OriginInTopLevel(handle);
   RECT client;
-  GetClientRect(record->handle, &client);
+  GetClientRect(handle, &client);
   const LONG width = client.right, height = client.bottom;
   RECT update{std::max(0L, updateInTop.left - origin.x), std::max(0L, updateInTop.top - origin.y),
               std::min(width, updateInTop.right - origin.x),
@@ -231,7 +232,8 @@ void PaintOne(WindowRecord* record, const RECT& updateInTop) {
     if (FindWindowRecord(target.window)) CallProc(record, WM_PAINT, 0, 0);
     currentPaint = outer;
   }
-  if (FindWindowRecord(record->handle)) PaintFrame(record, updateInTop);
+  if (!(record = FindWindowRecord(handle))) return;
+  PaintFrame(record, updateInTop);
   const std::vector<HWND> kids = record->children;
   for (HWND kid : kids) {
     if (WindowRecord* child = FindWindowRecord(kid)) PaintOne(child, updateInTop);
