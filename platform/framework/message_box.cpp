@@ -90,6 +90,23 @@ int ShowMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
 
 }  // namespace zrt::framework
 
+namespace {
+
+// The framework's default icon for a box that names none: the exclamation mark for OK and
+// OK/Cancel boxes, the question mark for Yes/No and Yes/No/Cancel boxes.
+UINT WithDefaultIcon(UINT type) {
+  if (type & MB_ICONMASK) return type;
+  switch (type & MB_TYPEMASK) {
+    case MB_OK:
+    case MB_OKCANCEL: return type | MB_ICONEXCLAMATION;
+    case MB_YESNO:
+    case MB_YESNOCANCEL: return type | MB_ICONQUESTION;
+    default: return type;
+  }
+}
+
+}  // namespace
+
 int CWinApp::DoMessageBox(LPCTSTR prompt, UINT type, UINT) {
   // The box is modal to the window the player works in: the thread's active window (an open
   // dialog), else the main window; a box of another thread has no owner.
@@ -98,5 +115,5 @@ int CWinApp::DoMessageBox(LPCTSTR prompt, UINT type, UINT) {
     CWnd* mainWindow = AfxGetMainWnd();
     owner = mainWindow ? mainWindow->GetSafeHwnd() : nullptr;
   }
-  return zrt::framework::ShowMessageBox(owner, prompt, m_pszAppName, type);
+  return zrt::framework::ShowMessageBox(owner, prompt, m_pszAppName, WithDefaultIcon(type));
 }

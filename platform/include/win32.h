@@ -771,7 +771,12 @@ typedef LPCREATESTRUCTA LPCREATESTRUCT;
 #define WS_THICKFRAME 0x00040000ul
 #define WS_GROUP 0x00020000ul
 #define WS_TABSTOP 0x00010000ul
+#define WS_MINIMIZEBOX 0x00020000ul  // on a top-level window with WS_SYSMENU; WS_GROUP's bit
+#define WS_MAXIMIZEBOX 0x00010000ul  // likewise; WS_TABSTOP's bit
+#define WS_EX_DLGMODALFRAME 0x00000001ul
+#define WS_EX_NOPARENTNOTIFY 0x00000004ul
 #define WS_EX_TRANSPARENT 0x00000020ul
+#define WS_EX_CLIENTEDGE 0x00000200ul
 #define WS_EX_STATICEDGE 0x00020000ul
 
 #define GWL_WNDPROC (-4)
@@ -784,6 +789,17 @@ typedef LPCREATESTRUCTA LPCREATESTRUCT;
 
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1
+#define SM_CYCAPTION 4
+#define SM_CXBORDER 5
+#define SM_CYBORDER 6
+#define SM_CXDLGFRAME 7
+#define SM_CYDLGFRAME 8
+#define SM_CXICON 11
+#define SM_CYICON 12
+#define SM_CXFRAME 32
+#define SM_CYFRAME 33
+#define SM_CXEDGE 45
+#define SM_CYEDGE 46
 
 typedef WORD ATOM;
 
@@ -826,11 +842,19 @@ int GetClassNameA(HWND window, LPSTR name, int size);
 #define GW_OWNER 4
 #define GW_CHILD 5
 HWND GetWindow(HWND window, UINT command);
+// A window's rectangle holds its frame: the border, dialog frame or sizing frame its style
+// gives, the caption of WS_CAPTION, and the edges of WS_EX_CLIENTEDGE and WS_EX_STATICEDGE, as
+// wide as the system metrics say. The client area is what lies inside them.
 BOOL GetClientRect(HWND window, LPRECT rect);  // left and top are 0
 BOOL GetWindowRect(HWND window, LPRECT rect);  // screen coordinates
+// The window rectangle whose client area is *rect (no menu bar is offered).
+BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle);
 BOOL ClientToScreen(HWND window, LPPOINT point);
 BOOL ScreenToClient(HWND window, LPPOINT point);
-int GetSystemMetrics(int index);  // SM_CXSCREEN, SM_CYSCREEN: the display, else 1024 x 768
+// SM_CXSCREEN, SM_CYSCREEN: the display, else 1024 x 768; the frames' and the icons' sizes are
+// the classic ones of the platform (caption 19, border 1, dialog frame 3, sizing frame 4, edge
+// 2, icon 32).
+int GetSystemMetrics(int index);
 
 // The desktop window: the parent of top-level windows, the size of the screen. It is never
 // destroyed.
@@ -911,16 +935,19 @@ LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
 BOOL CallMsgFilterA(LPMSG msg, int code);
 
 // Message boxes. MessageBoxA shows a modal box (unattended mode: see framework.h) and returns
-// the button pressed. Only MB_OK and MB_YESNO buttons are offered; the icon flags are accepted
-// and shown as the default icon of each type.
+// the button pressed. Only MB_OK and MB_YESNO buttons are offered; an icon flag puts that system
+// icon beside the text, and without one the box has no icon, as on Windows. The buttons' texts
+// are "OK", "&Yes" and "&No": Y and N answer a Yes/No box.
 #define MB_OK 0x00000000u
 #define MB_OKCANCEL 0x00000001u
+#define MB_YESNOCANCEL 0x00000003u
 #define MB_YESNO 0x00000004u
 #define MB_TYPEMASK 0x0000000Fu
 #define MB_ICONHAND 0x00000010u
 #define MB_ICONQUESTION 0x00000020u
 #define MB_ICONEXCLAMATION 0x00000030u
 #define MB_ICONASTERISK 0x00000040u
+#define MB_ICONMASK 0x000000F0u
 #define IDOK 1
 #define IDCANCEL 2
 #define IDABORT 3
@@ -1058,6 +1085,7 @@ typedef PAINTSTRUCT* LPPAINTSTRUCT;
 #define COLOR_BTNTEXT 18
 #define COLOR_BTNHIGHLIGHT 20
 #define COLOR_3DDKSHADOW 21
+#define COLOR_3DLIGHT 22
 #define COLOR_HIGHLIGHT 13
 #define COLOR_HIGHLIGHTTEXT 14
 
@@ -1196,6 +1224,14 @@ HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
 #define HTCLIENT 1
 
+// Icons: the system's icons by their ids, drawn at their size (SM_CXICON x SM_CYICON).
+#define IDI_HAND MAKEINTRESOURCEA(32513)
+#define IDI_QUESTION MAKEINTRESOURCEA(32514)
+#define IDI_EXCLAMATION MAKEINTRESOURCEA(32515)
+#define IDI_ASTERISK MAKEINTRESOURCEA(32516)
+HICON LoadIconA(HINSTANCE module, LPCSTR name);  // null module: system icons only
+BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
+
 // ShellExecuteA opens the file or URL with the desktop's handler: on Linux it runs
 // "xdg-open" (or the program named by ZRT_SHELL_OPEN) with the target as its one argument,
 // directly and never through a shell, and does not wait for it. The verb is "open" or null
@@ -1245,6 +1281,7 @@ HINSTANCE ShellExecuteA(HWND window, LPCSTR verb, LPCSTR file, LPCSTR parameters
 #define WM_GETDLGCODE 0x0087
 #define DLGC_WANTARROWS 0x0001
 #define DLGC_HASSETSEL 0x0008
+#define DLGC_WANTCHARS 0x0080
 #define DLGC_DEFPUSHBUTTON 0x0010
 #define DLGC_UNDEFPUSHBUTTON 0x0020
 #define DLGC_BUTTON 0x2000

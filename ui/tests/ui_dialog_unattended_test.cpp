@@ -20,6 +20,7 @@ std::string shellLog;
 struct ControlSeen {
   int id;
   DWORD style;
+  DWORD exStyle;
   CRect rect;  // dialog client coordinates
   std::string text;
 };
@@ -46,7 +47,7 @@ class ProbeDialog : public DlgLaunchAnyway {
       ScreenToClient(&corners[1]);
       char text[256] = "";
       control->GetWindowText(text, sizeof text);
-      seen.push_back({id, control->GetStyle(),
+      seen.push_back({id, control->GetStyle(), control->GetExStyle(),
                       CRect(corners[0].x, corners[0].y, corners[1].x, corners[1].y), text});
     }
     return seen;
@@ -71,6 +72,10 @@ class ProbeDialog : public DlgLaunchAnyway {
 BEGIN_MESSAGE_MAP(ProbeDialog, DlgLaunchAnyway)
   ON_NOTIFY(0x8200, IDC_QUESTION, &ProbeDialog::OnLabelNotify)
 END_MESSAGE_MAP()
+
+// The platform's frame of a captioned dialog with a modal frame: 3 pixels on each side, and a
+// caption of 19 above.
+const int kFrameWidth = 2 * 3, kFrameHeight = 19 + 2 * 3;
 
 // Dialog units to pixels with the dialog font's base units, 6 x 13.
 CRect FromDialogUnits(int x, int y, int cx, int cy) {
@@ -104,7 +109,9 @@ TEST(LaunchAnywayTemplate, HoldsTheFiveControlsWithTheirIdsStylesTextsAndPositio
     const ControlSeen& seen = dialog.before[i];
     SCOPED_TRACE(e.id);
     EXPECT_EQ(e.id, seen.id);
-    EXPECT_EQ(e.style, seen.style);
+    // The dialog's 3D look: a control's border becomes a sunken client edge.
+    EXPECT_EQ(e.style & ~WS_BORDER, seen.style);
+    EXPECT_EQ((e.style & WS_BORDER) != 0, (seen.exStyle & WS_EX_CLIENTEDGE) != 0);
     EXPECT_EQ(e.text, seen.text);  // seen before the first data exchange
     const CRect expected = FromDialogUnits(e.x, e.y, e.cx, e.cy);
     EXPECT_EQ(expected.left, seen.rect.left);
@@ -112,18 +119,21 @@ TEST(LaunchAnywayTemplate, HoldsTheFiveControlsWithTheirIdsStylesTextsAndPositio
     EXPECT_EQ(expected.Width(), seen.rect.Width());
     EXPECT_EQ(expected.Height(), seen.rect.Height());
   }
-  EXPECT_EQ(354 * 6 / 4, dialog.windowBefore.Width());
-  EXPECT_EQ(175 * 13 / 8, dialog.windowBefore.Height());
+  // The template gives the client area; the window has the frame around it.
+  EXPECT_EQ(354 * 6 / 4 + kFrameWidth, dialog.windowBefore.Width());
+  EXPECT_EQ(175 * 13 / 8 + kFrameHeight, dialog.windowBefore.Height());
 }
 
 TEST(LaunchAnywayLayout, IsCentred550x350WithTheBottomRowOfTheTable) {
   ProbeDialog dialog;
   dialog.DoModal();
-  const int cx = DlgLaunchAnyway::kWidth, cy = DlgLaunchAnyway::kHeight;
-  EXPECT_EQ(cx, dialog.windowAfter.Width());
-  EXPECT_EQ(cy, dialog.windowAfter.Height());
-  EXPECT_EQ((1024 - cx) / 2, dialog.windowAfter.left);
-  EXPECT_EQ((768 - cy) / 2, dialog.windowAfter.top);
+  const int width = DlgLaunchAnyway::kWidth, height = DlgLaunchAnyway::kHeight;
+  EXPECT_EQ(width, dialog.windowAfter.Width());
+  EXPECT_EQ(height, dialog.windowAfter.Height());
+  EXPECT_EQ((1024 - width) / 2, dialog.windowAfter.left);
+  EXPECT_EQ((768 - height) / 2, dialog.windowAfter.top);
+  // The controls are laid out in the client area, inside the frame.
+  const int cx = width - kFrameWidth, cy = height - kFrameHeight;
   const std::map<int, CRect> expected = {
       {IDC_ERROR_TEXT, CRect(10, 10, cx - 10, cy - 130)},
       {IDC_QUESTION, CRect(10, cy - 120, cx - 10, cy - 50)},
@@ -282,7 +292,8 @@ TEST(LabelCursor, TheHoverCursorAnswersTheCursorQueryElseTheDefaultDoes) {
     shownWith = GetCursor();
   };
   dialog.DoModal();
-  EXPECT_EQ(FALSE, without);
+  // The default processing asks the dialog, which shows the label's class cursor.
+  EXPECT_EQ(TRUE, without);
   EXPECT_EQ(LoadCursorA(nullptr, IDC_ARROW), shownWithout);
   EXPECT_EQ(TRUE, withCursor);
   EXPECT_EQ(hand, shownWith);

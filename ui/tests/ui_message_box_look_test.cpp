@@ -67,10 +67,13 @@ class ScreenReader : public zrt::test::XClient {
 
 std::unique_ptr<ScreenReader> screen;
 
+// The window's client area on the screen: what a bare X server shows of a framed window.
 RECT ScreenRectOf(HWND window) {
   RECT r{};
-  GetWindowRect(window, &r);
-  return r;
+  GetClientRect(window, &r);
+  POINT corner{0, 0};
+  ClientToScreen(window, &corner);
+  return RECT{corner.x, corner.y, corner.x + r.right, corner.y + r.bottom};
 }
 
 RECT Inset(RECT r, int by) { return RECT{r.left + by, r.top + by, r.right - by, r.bottom - by}; }
@@ -136,9 +139,10 @@ class LookedAtDialog : public DlgLaunchAnyway {
  protected:
   BOOL OnInitDialog() override {
     const BOOL result = DlgLaunchAnyway::OnInitDialog();
-    // The texts as the player reads them (this test loads no text table).
-    m_yesButton.SetWindowText(test::EnglishText("STR_YES").c_str());
-    m_noButton.SetWindowText(test::EnglishText("STR_NO").c_str());
+    // The texts as the player reads them (this test loads no text table), with the box's
+    // mnemonics, which both underline.
+    m_yesButton.SetWindowText(("&" + test::EnglishText("STR_YES")).c_str());
+    m_noButton.SetWindowText(("&" + test::EnglishText("STR_NO")).c_str());
     m_dontDisplayCheck.SetWindowText(test::EnglishText("STR_DONT_DISPLAY").c_str());
     PostMessage(WM_APP + 7);
     return result;
@@ -195,7 +199,7 @@ class MessageBoxOnScreen : public ::testing::Test {
 
 TEST_F(MessageBoxOnScreen, LooksLikeTheDialogItStandsBeside) {
   struct BoxLook {
-    RECT window{}, yes{}, no{};
+    RECT window{}, outer{}, yes{}, no{};
     COLORREF face = 0;
     ButtonLook yesLook, noLook;
     Image text;
@@ -209,6 +213,7 @@ TEST_F(MessageBoxOnScreen, LooksLikeTheDialogItStandsBeside) {
     with.keys = {XK_Return};
     with.look = [&](HWND window) {
       box.window = ScreenRectOf(window);
+      GetWindowRect(window, &box.outer);
       box.yesButton = GetDlgItem(window, IDYES);
       box.focus = GetFocus();
       box.yes = ScreenRectOf(GetDlgItem(window, IDYES));
@@ -241,11 +246,12 @@ TEST_F(MessageBoxOnScreen, LooksLikeTheDialogItStandsBeside) {
   ASSERT_GT(shown.checkLabel.width, 0);
   EXPECT_TRUE(shown.checkLabel == box.text) << "the text in the dialog's font and colour";
 
-  // Laid out as a box: centred on the screen, the buttons centred in a row below the text,
-  // the default button first and the focus; Return presses it.
+  // Laid out as a box: the whole window, frame and caption included, centred on the screen,
+  // the buttons centred in a row below the text, the default button first and the focus;
+  // Return presses it.
   const SIZE size{box.window.right - box.window.left, box.window.bottom - box.window.top};
-  EXPECT_NEAR(1024, box.window.left + box.window.right, 1);
-  EXPECT_NEAR(768, box.window.top + box.window.bottom, 1);
+  EXPECT_NEAR(1024, box.outer.left + box.outer.right, 1);
+  EXPECT_NEAR(768, box.outer.top + box.outer.bottom, 1);
   EXPECT_NEAR(box.window.left + box.window.right, box.yes.left + box.no.right, 1);
   EXPECT_EQ(box.yes.top, box.no.top);
   EXPECT_LT(box.yes.right, box.no.left);

@@ -202,8 +202,13 @@ TEST_F(DialogManager, BothTemplateFormsMakeTheDialogAndItsControlsInDialogUnits)
     GetWindowRect(dialog, &rect);
     EXPECT_EQ(15, rect.left);  // 10 x 6 / 4
     EXPECT_EQ(32, rect.top);   // 20 x 13 / 8
-    EXPECT_EQ(300, rect.right - rect.left);  // 200 x 6 / 4
-    EXPECT_EQ(162, rect.bottom - rect.top);  // 100 x 13 / 8
+    // The template's size is the client area's; the window has the modal frame (3 pixels)
+    // and the caption (19) around it.
+    EXPECT_EQ(300 + 2 * 3, rect.right - rect.left);  // 200 x 6 / 4
+    EXPECT_EQ(162 + 19 + 2 * 3, rect.bottom - rect.top);  // 100 x 13 / 8
+    GetClientRect(dialog, &rect);
+    EXPECT_EQ(300, rect.right);
+    EXPECT_EQ(162, rect.bottom);
 
     struct Control {
       int id;

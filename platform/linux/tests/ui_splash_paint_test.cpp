@@ -151,11 +151,17 @@ TEST_F(PaintedAfterOnePump, TopLevelWindowsShowTheirPictureWithoutFurtherPumping
   int x = 40;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const RECT place{x, 300, x + kWidth, 300 + kHeight};
+    // The picture fills the client area; a caption's frame lies around it.
+    RECT outer{0, 0, kWidth, kHeight};
+    AdjustWindowRectEx(&outer, c.style, FALSE, 0);
+    HWND window = CreateWindowExA(0, "PictureWindow", "picture", c.style, x, 300,
+                                  outer.right - outer.left, outer.bottom - outer.top, nullptr,
+                                  nullptr, nullptr, nullptr);
     x += kWidth + 60;
-    HWND window = CreateWindowExA(0, "PictureWindow", "picture", c.style, place.left, place.top,
-                                  kWidth, kHeight, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(nullptr, window);
+    POINT client{0, 0};
+    ClientToScreen(window, &client);
+    const RECT place{client.x, client.y, client.x + kWidth, client.y + kHeight};
     if (!c.visibleAtCreation) ShowWindow(window, SW_SHOW);
     PumpOnce(window);
     std::string seen;

@@ -2,6 +2,7 @@
 // platform's focus cues and default frame, and the framework's CStatic, CButton and CEdit over
 // them.
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -132,6 +133,50 @@ void FocusFrame(HDC dc, const RECT& r) {
 
 bool HasFocus(HWND window) { return GetFocus() == window; }
 
+// A control's text as shown: the '&' prefixes taken out, and the place of the character that
+// a single '&' marks, which is underlined.
+struct PrefixedText {
+  std::string shown;
+  size_t underlined = std::string::npos;
+};
+
+PrefixedText TakePrefixes(const std::string& text) {
+  PrefixedText result;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size()) {
+      ++i;
+      if (text[i] != '&' && result.underlined == std::string::npos) {
+        result.underlined = result.shown.size();
+      }
+    }
+    result.shown += text[i];
+  }
+  return result;
+}
+
+// Draws a one-line text in the box (DT_LEFT or DT_CENTER, centred vertically) with its
+// mnemonic underlined, as DrawText does without DT_NOPREFIX.
+void DrawPrefixedText(HWND window, HDC dc, const RECT& box, const std::string& text, UINT align) {
+  const PrefixedText prefixed = TakePrefixes(text);
+  const std::string& shown = prefixed.shown;
+  RECT area = box;
+  DrawTextA(dc, shown.c_str(), -1, &area, align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  if (prefixed.underlined == std::string::npos) return;
+  SIZE whole{}, before{}, mark{};
+  GetTextExtentPoint32A(dc, shown.c_str(), static_cast<int>(shown.size()), &whole);
+  GetTextExtentPoint32A(dc, shown.c_str(), static_cast<int>(prefixed.underlined), &before);
+  GetTextExtentPoint32A(dc, shown.c_str() + prefixed.underlined, 1, &mark);
+  LOGFONTA font{};
+  const HGDIOBJ handle = StateOf(window).font ? StateOf(window).font : GetStockObject(SYSTEM_FONT);
+  if (!GetObjectA(handle, sizeof font, &font)) return;
+  gdi::display::UseFont(font);
+  const LONG width = box.right - box.left, height = box.bottom - box.top;
+  const LONG left = box.left + ((align & DT_CENTER) ? (width - whole.cx) / 2 : 0);
+  const LONG baseline = box.top + (height - whole.cy) / 2 + gdi::display::Metrics().ascent;
+  Fill(dc, RECT{left + before.cx, baseline + 1, left + before.cx + mark.cx, baseline + 2},
+       GetTextColor(dc));
+}
+
 
 // --- STATIC -----------------------------------------------------------------------------------
 
@@ -183,11 +228,12 @@ void PaintCheckBox(HWND window, HDC dc, RECT client, const std::string& text) {
   Frame(dc, square, 0x333333);
   if (StateOf(window).check == BST_CHECKED) PaintTick(dc, 3, top + 3, 0x333333);
   RECT label{box + 4, 0, client.right, client.bottom};
-  DrawTextA(dc, text.c_str(), -1, &label, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  DrawPrefixedText(window, dc, label, text, DT_LEFT);
   if (!HasFocus(window)) return;
   // The focus rectangle surrounds the text, one pixel clear of it.
+  const std::string shown = TakePrefixes(text).shown;
   SIZE extent{};
-  GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+  GetTextExtentPoint32A(dc, shown.c_str(), static_cast<int>(shown.size()), &extent);
   const LONG textTop = (client.bottom - extent.cy) / 2;
   FocusFrame(dc, RECT{label.left - 2, std::max(0L, textTop - 1),
                       std::min(client.right, label.left + extent.cx + 2),
@@ -204,7 +250,7 @@ void PaintButton(HWND window, HDC dc, RECT client, DWORD style) {
   if (StateOf(window).pressed) Fill(dc, client, GetSysColor(COLOR_BTNSHADOW));
   Frame(dc, client, (style & BS_TYPEMASK) == BS_DEFPUSHBUTTON ? GetSysColor(COLOR_HIGHLIGHT)
                                                                : 0xADADAD);
-  DrawTextA(dc, text.c_str(), -1, &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  DrawPrefixedText(window, dc, client, text, DT_CENTER);
   if (HasFocus(window)) {
     FocusFrame(dc, RECT{client.left + 3, client.top + 3, client.right - 3, client.bottom - 3});
   }
@@ -535,7 +581,9 @@ void PaintEditLine(HDC dc, const EditLayout& layout, const EditLine& line, LONG 
 void PaintEdit(HWND window, HDC dc, RECT client, DWORD style) {
   const EditLayout layout = LayOutEdit(window);
   const ControlState& state = StateOf(window);
-  Fill(dc, client, GetSysColor(COLOR_WINDOW));
+  // A read-only or disabled box shows the dialog's face, as the platform paints it.
+  const bool readOnly = (style & (ES_READONLY | WS_DISABLED)) != 0;
+  Fill(dc, client, GetSysColor(readOnly ? COLOR_BTNFACE : COLOR_WINDOW));
   // Without ES_NOHIDESEL the selection shows only while the control has the focus.
   const bool showSelection = HasFocus(window) || (style & ES_NOHIDESEL);
   const size_t selFrom = std::min(state.anchor, state.caret);
@@ -670,8 +718,8 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       if (!selected.empty()) SetClipboardText(selected);
       return 0;
     }
-    case WM_GETDLGCODE:
-      return DLGC_HASSETSEL | DLGC_WANTARROWS;
+    case WM_GETDLGCODE:  // typed characters are the box's, never a mnemonic
+      return DLGC_HASSETSEL | DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_KEYDOWN:
       EditKey(window, wParam);
       return 0;
@@ -693,14 +741,40 @@ void Register(const char* name, WNDPROC proc, HCURSOR cursor) {
 }  // namespace
 
 void PaintWindowFrame(HWND window) {
-  const DWORD style = static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE));
-  if (!(style & WS_BORDER) || !(style & WS_CHILD) || (style & WS_CAPTION) == WS_CAPTION) return;
+  const WindowRecord* record = FindWindowRecord(window);
+  if (!record || !record->parent) return;
   PAINTSTRUCT ps;
-  HDC dc = BeginPaint(window, &ps);
-  RECT client;
-  GetClientRect(window, &client);
-  Frame(dc, client, kFrameColour);
-  EndPaint(window, &ps);
+  HDC dc = BeginPaint(record->parent, &ps);
+  if (!dc) return;
+  RECT r = record->rect;  // in the parent's client area, where the frame lies
+  // A sunken edge: a darker line over a lighter one at the top and left, light at the bottom
+  // and right, as the platform draws its 3D edges.
+  auto sunken = [&](COLORREF topLeft, COLORREF bottomRight) {
+    Fill(dc, RECT{r.left, r.top, r.right - 1, r.top + 1}, topLeft);
+    Fill(dc, RECT{r.left, r.top, r.left + 1, r.bottom - 1}, topLeft);
+    Fill(dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, bottomRight);
+    Fill(dc, RECT{r.right - 1, r.top, r.right, r.bottom}, bottomRight);
+    r = RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+  };
+  if (record->style & WS_BORDER) {
+    Frame(dc, r, kFrameColour);
+    r = RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+  }
+  if (record->exStyle & WS_EX_CLIENTEDGE) {
+    sunken(GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
+    sunken(GetSysColor(COLOR_3DDKSHADOW), GetSysColor(COLOR_3DLIGHT));
+  }
+  if (record->exStyle & WS_EX_STATICEDGE) {
+    sunken(GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
+  }
+  EndPaint(record->parent, &ps);
+}
+
+char MnemonicOf(const std::string& text) {
+  const PrefixedText prefixed = TakePrefixes(text);
+  if (prefixed.underlined == std::string::npos) return 0;
+  const unsigned char marked = static_cast<unsigned char>(prefixed.shown[prefixed.underlined]);
+  return static_cast<char>(std::toupper(marked));
 }
 
 std::string WindowTextOf(HWND window) {

@@ -10,9 +10,14 @@ namespace zrt::ui {
 // Registers the BUTTON, EDIT and STATIC classes once; every creator of controls calls it.
 void EnsureControlClasses();
 
-// Draws the thin frame of a child window with WS_BORDER over the edge of what it painted,
-// as the non-client border is drawn on Windows. Called while the window is being painted.
+// Draws a child window's frame, which lies around its client area in its parent's (a thin
+// line for WS_BORDER, a sunken 3D edge for WS_EX_CLIENTEDGE and WS_EX_STATICEDGE), as the
+// non-client area is drawn on Windows. Called while the parent is the window being painted.
 void PaintWindowFrame(HWND window);
+
+// A control text's mnemonic: the character after a single '&' ("&&" shows one '&'), upper
+// case; 0 when it has none.
+char MnemonicOf(const std::string& text);
 
 // The window's whole text.
 std::string WindowTextOf(HWND window);

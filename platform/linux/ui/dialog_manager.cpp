@@ -153,10 +153,18 @@ size_t TemplateBytesAt(const void* data) {
   return static_cast<size_t>(-1) - reinterpret_cast<uintptr_t>(data);
 }
 
+// Controls get the dialog's 3D look, as the system gives every dialog of a program made for
+// Windows 95 and later: a border becomes a sunken client edge. They tell their parent nothing
+// of their creation and destruction (WS_EX_NOPARENTNOTIFY).
 HWND CreateControls(HWND dialog, const DialogTemplate& layout, HINSTANCE instance, HFONT font) {
   for (const DialogItem& item : layout.items) {
+    DWORD style = item.style | WS_CHILD, exStyle = item.exStyle | WS_EX_NOPARENTNOTIFY;
+    if (style & WS_BORDER) {
+      style &= ~WS_BORDER;
+      exStyle |= WS_EX_CLIENTEDGE;
+    }
     HWND control = CreateWindowExA(
-        item.exStyle, item.className.c_str(), item.text.c_str(), item.style | WS_CHILD,
+        exStyle, item.className.c_str(), item.text.c_str(), style,
         DialogPixelsX(item.x), DialogPixelsY(item.y), DialogPixelsX(item.cx),
         DialogPixelsY(item.cy), dialog, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(item.id)),
         instance, const_cast<void*>(item.creationData));
@@ -245,11 +253,15 @@ HWND CreateDialogIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTempla
   }
   zrt::ui::EnsureDialogClass();
   std::unique_ptr<zrt::ui::DialogFont> font = zrt::ui::FontOf(layout);
+  // The template's size is the client area's; the window gets its frame around it.
+  const DWORD style = layout.style & ~WS_VISIBLE;
+  const DWORD exStyle = layout.exStyle | ((style & DS_MODALFRAME) ? WS_EX_DLGMODALFRAME : 0);
+  RECT rect{0, 0, zrt::ui::DialogPixelsX(layout.cx), zrt::ui::DialogPixelsY(layout.cy)};
+  AdjustWindowRectEx(&rect, style, FALSE, exStyle);
   HWND dialog = CreateWindowExA(
-      layout.exStyle, zrt::ui::kDialogClass, layout.caption.c_str(), layout.style & ~WS_VISIBLE,
-      zrt::ui::DialogPixelsX(layout.x), zrt::ui::DialogPixelsY(layout.y),
-      zrt::ui::DialogPixelsX(layout.cx), zrt::ui::DialogPixelsY(layout.cy), parent, nullptr,
-      instance, nullptr);
+      exStyle, zrt::ui::kDialogClass, layout.caption.c_str(), style,
+      zrt::ui::DialogPixelsX(layout.x), zrt::ui::DialogPixelsY(layout.y), rect.right - rect.left,
+      rect.bottom - rect.top, parent, nullptr, instance, nullptr);
   if (!dialog) return nullptr;
   const HFONT fontHandle = font->Handle();
   zrt::ui::DataOf(dialog)->ownFont = std::move(font);

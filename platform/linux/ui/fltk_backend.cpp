@@ -3,7 +3,9 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/x.H>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include "ansi_text.h"
+#include "manager_hints.h"
 #include "message_box.h"
 #include "message_queue.h"
 #include "window_core.h"
@@ -106,15 +109,22 @@ void WaitForExpose(Window window) {
   }
 }
 
-// The X window behind a shown top-level window. It draws by painting the window tree and
-// hands input on as window messages.
+void SetAtomProperty(Window window, const char* name, const char* value) {
+  Atom atom = XInternAtom(fl_display, value, False);
+  XChangeProperty(fl_display, window, XInternAtom(fl_display, name, False), XA_ATOM, 32,
+                  PropModeReplace, reinterpret_cast<unsigned char*>(&atom), 1);
+}
+
+// The X window behind a shown top-level window. It covers the window's client area, draws by
+// painting the window tree and hands input on as window messages.
 class Surface : public Fl_Double_Window, public NativeSurface {
  public:
-  Surface(HWND window, const WindowRecord& record)
-      : Fl_Double_Window(record.rect.left, record.rect.top,
-                         std::max(1L, record.rect.right - record.rect.left),
-                         std::max(1L, record.rect.bottom - record.rect.top)),
+  Surface(HWND window, const WindowRecord& record, const RECT& client)
+      : Fl_Double_Window(client.left, client.top, std::max(1L, client.right - client.left),
+                         std::max(1L, client.bottom - client.top)),
         window_(window),
+        owner_(record.owner),
+        hints_(ManagerHintsFor(record.style, record.owner != nullptr)),
         windowClass_(record.className) {
     end();
     if (!(record.style & WS_CAPTION)) border(0);
@@ -125,6 +135,7 @@ class Surface : public Fl_Double_Window, public NativeSurface {
 
   void SetBounds(const RECT& r) override {
     resize(r.left, r.top, std::max(1L, r.right - r.left), std::max(1L, r.bottom - r.top));
+    if (shown()) TellWindowManager();  // the toolkit's resize rewrites the size hints
   }
   void SetTitle(const std::string& title) override { copy_label(Utf8FromAnsi(title).c_str()); }
   // Shown, the window is on the screen before this returns, as a window that the system
@@ -136,8 +147,17 @@ class Surface : public Fl_Double_Window, public NativeSurface {
       return;
     }
     const bool mapping = !shown();
+    if (!mapping) {
+      show();
+      return;
+    }
+    // The toolkit maps the window it creates at once; the window manager, held off by the
+    // grab, reads the hints when the window is already complete.
+    XGrabServer(fl_display);
     show();
-    if (mapping) WaitForExpose(fl_xid(this));
+    TellWindowManager();
+    XUngrabServer(fl_display);
+    WaitForExpose(fl_xid(this));
   }
   // Raised, the window also takes the keyboard, as an activated window does: without a window
   // manager nothing else moves the X input focus from the window that had it before.
@@ -189,9 +209,11 @@ class Surface : public Fl_Double_Window, public NativeSurface {
                    (Fl::event_state() & FL_CTRL) != 0);
         return 1;
       }
+      case FL_ENTER:  // the pointer came in: the window under it sets the cursor
+        DeliverMouse(window_, WM_MOUSEMOVE, Fl::event_x(), Fl::event_y());
+        return 1;
       case FL_FOCUS:
       case FL_UNFOCUS:
-      case FL_ENTER:
       case FL_LEAVE:
         return 1;
       default:
@@ -205,7 +227,32 @@ class Surface : public Fl_Double_Window, public NativeSurface {
     DeliverClose(static_cast<Surface*>(self)->window_);
   }
 
+  void TellWindowManager() {
+    const Window self = fl_xid(this);
+    if (const Window owner = OwnerWindow()) XSetTransientForHint(fl_display, self, owner);
+    SetAtomProperty(self, "_NET_WM_WINDOW_TYPE",
+                    hints_.dialog ? "_NET_WM_WINDOW_TYPE_DIALOG" : "_NET_WM_WINDOW_TYPE_NORMAL");
+    const Atom motif = XInternAtom(fl_display, "_MOTIF_WM_HINTS", False);
+    XChangeProperty(fl_display, self, motif, motif, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(hints_.motif), 5);
+    XSizeHints size{};
+    long supplied = 0;
+    XGetWMNormalHints(fl_display, self, &size, &supplied);
+    size.flags |= PWinGravity;
+    size.win_gravity = StaticGravity;
+    XSetWMNormalHints(fl_display, self, &size);
+  }
+
+  // The X window of the owner, when it has one on the screen.
+  Window OwnerWindow() const {
+    const WindowRecord* owner = FindWindowRecord(owner_);
+    auto* surface = owner ? dynamic_cast<Surface*>(owner->surface) : nullptr;
+    return surface && surface->shown() ? fl_xid(surface) : 0;
+  }
+
   HWND window_;
+  HWND owner_;
+  ManagerHints hints_;
   std::string windowClass_;  // kept for xclass, which holds the pointer
 };
 
@@ -247,7 +294,7 @@ SIZE DisplayScreenSize() { return SIZE{Fl::w(), Fl::h()}; }
 std::unique_ptr<NativeSurface> CreateSurface(HWND window) {
   WindowRecord* record = FindWindowRecord(window);
   if (!record) return nullptr;
-  return std::make_unique<Surface>(window, *record);
+  return std::make_unique<Surface>(window, *record, ClientAreaOf(*record));
 }
 
 }  // namespace zrt::ui

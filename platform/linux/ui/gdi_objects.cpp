@@ -250,6 +250,7 @@ DWORD GetSysColor(int index) {
     case COLOR_BTNTEXT: return 0x000000;
     case COLOR_BTNHIGHLIGHT: return 0xFFFFFF;
     case COLOR_3DDKSHADOW: return 0x696969;
+    case COLOR_3DLIGHT: return 0xE3E3E3;
     case COLOR_HIGHLIGHT: return 0xD77800;
     case COLOR_HIGHLIGHTTEXT: return 0xFFFFFF;
     default: return 0;

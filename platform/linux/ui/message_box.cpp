@@ -23,13 +23,21 @@ void TerminalShow(const std::string& text) {
 
 // --- the box on the display ---------------------------------------------------------------
 //
-// A modal window of the layer's own, made as the system makes a message box: the text at the
-// top with margins, wrapped to fit the screen, and a row of push buttons centred below it, the
-// first button the default one and the focus. It is drawn with the dialogs' font (8-point
-// MS Shell Dlg) and their BUTTON controls, so a box looks like the dialog it stands beside.
+// A modal window of the layer's own, made as the system makes a message box: the icon of the
+// box's type at the top left, the text beside it, wrapped as the system's boxes wrap theirs,
+// and a row of push buttons centred below, the first button the default one and the focus.
+// It is drawn with the dialogs' font (8-point MS Shell Dlg) and their BUTTON controls, so a box
+// looks like the dialog it stands beside; its window has the platform's frame and caption
+// around that client area.
 
-const int kMargin = 12;                    // around the text; below the buttons
+const int kMargin = 12;                    // around the icon and the text; below the buttons
+const int kIconToText = 12;
 const int kTextToButtons = 14;
+// The system's boxes wrap a text at a fixed width, well under the screen's (Wine's between 305
+// and 320 pixels, measured; Windows documents none): a long sentence makes a few lines.
+const int kWrapWidth = 312;
+const DWORD kBoxStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+const DWORD kBoxExStyle = WS_EX_DLGMODALFRAME;
 const int kButtonWidth = 75, kButtonHeight = 23;  // 50 x 14 dialog units
 const int kButtonGap = 6;
 const int kNarrowest = 200;  // a box with a short text still fits its title bar's caption
@@ -42,13 +50,15 @@ struct BoxButton {
   const char* label;
 };
 
+// The buttons' texts as the system's: Y and N are the Yes/No box's mnemonics.
 std::vector<BoxButton> ButtonsOf(const BoxRequest& box) {
-  if (box.yesNo) return {{IDYES, "Yes"}, {IDNO, "No"}};
+  if (box.yesNo) return {{IDYES, "&Yes"}, {IDNO, "&No"}};
   return {{IDOK, "OK"}};
 }
 
 struct BoxLayout {
-  SIZE size{};  // the client area, which is the window on this layer
+  SIZE size{};  // the client area
+  POINT icon{};
   RECT text{};
   std::vector<RECT> buttons;
 };
@@ -65,24 +75,35 @@ RECT MeasureText(const std::string& text, HFONT font, int width) {
   return extent;
 }
 
-// Sized to the text within the screen: lines wrap at five eighths of the screen's width, and a
-// text taller than the screen leaves is cut at the bottom.
+SIZE WindowSizeOf(SIZE client) {
+  RECT rect{0, 0, client.cx, client.cy};
+  AdjustWindowRectEx(&rect, kBoxStyle, FALSE, kBoxExStyle);
+  return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+}
+
+// Sized to the icon and the wrapped text within the screen: a text taller than the screen
+// leaves is cut at the bottom. A text shorter than the icon is centred beside it.
 BoxLayout LayOutBox(const BoxRequest& box, HFONT font) {
   const SIZE screen = ScreenSize();
   const int count = static_cast<int>(ButtonsOf(box).size());
   const int rowWidth = count * kButtonWidth + (count - 1) * kButtonGap;
-  const int wrapWidth = std::max(rowWidth, static_cast<int>(screen.cx) * 5 / 8 - 2 * kMargin);
-  const RECT extent = MeasureText(box.text, font, wrapWidth);
-  const int chrome = 2 * kMargin + kTextToButtons + kButtonHeight;
+  const int iconSize = box.icon ? GetSystemMetrics(SM_CXICON) : 0;
+  const int textLeft = kMargin + (box.icon ? iconSize + kIconToText : 0);
+  const RECT extent = MeasureText(box.text, font, kWrapWidth);
+  const SIZE frame = WindowSizeOf(SIZE{0, 0});
+  const int chrome = 2 * kMargin + kTextToButtons + kButtonHeight + frame.cy;
   const int textHeight =
       std::clamp(static_cast<int>(extent.bottom - extent.top), 0,
                  std::max(0, static_cast<int>(screen.cy) - chrome));
-  const int textWidth = std::min(static_cast<int>(extent.right - extent.left), wrapWidth);
+  const int textWidth = std::min(static_cast<int>(extent.right - extent.left), kWrapWidth);
+  const int contentHeight = std::max(textHeight, iconSize);
 
   BoxLayout layout;
-  layout.size.cx = std::max({textWidth, rowWidth, kNarrowest - 2 * kMargin}) + 2 * kMargin;
-  layout.size.cy = textHeight + chrome;
-  layout.text = RECT{kMargin, kMargin, layout.size.cx - kMargin, kMargin + textHeight};
+  layout.size.cx = std::max({textLeft + textWidth + kMargin, rowWidth + 2 * kMargin, kNarrowest});
+  layout.size.cy = contentHeight + chrome - frame.cy;
+  layout.icon = POINT{kMargin, kMargin};
+  const int textTop = kMargin + (contentHeight - textHeight) / 2;
+  layout.text = RECT{textLeft, textTop, layout.size.cx - kMargin, textTop + textHeight};
   const int top = layout.size.cy - kMargin - kButtonHeight;
   for (int i = 0, left = (layout.size.cx - rowWidth) / 2; i < count; ++i) {
     layout.buttons.push_back(RECT{left, top, left + kButtonWidth, top + kButtonHeight});
@@ -95,6 +116,7 @@ BoxLayout LayOutBox(const BoxRequest& box, HFONT font) {
 struct BoxState {
   const BoxRequest* request;
   HFONT font;
+  POINT icon;
   RECT text;
   int defaultId;
   int answer = 0;
@@ -116,6 +138,9 @@ void PaintBox(HWND window, const BoxState& state) {
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
   RECT text = state.text;
   DrawTextA(dc, state.request->text.c_str(), -1, &text, kTextFormat);
+  if (HICON icon = LoadIconA(nullptr, state.request->icon)) {
+    DrawIcon(dc, state.icon.x, state.icon.y, icon);
+  }
   SelectObject(dc, previous);
   EndPaint(window, &ps);
 }
@@ -178,10 +203,11 @@ class BoxWindow {
  public:
   BoxWindow(BoxState& state, const BoxLayout& layout) {
     const SIZE screen = ScreenSize();
-    handle_ = CreateWindowExA(0, kMessageBoxClass, state.request->caption.c_str(),
-                              WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
-                              (screen.cx - layout.size.cx) / 2, (screen.cy - layout.size.cy) / 2,
-                              layout.size.cx, layout.size.cy, nullptr, nullptr, nullptr, &state);
+    const SIZE size = WindowSizeOf(layout.size);
+    const HWND owner = IsWindow(state.request->owner) ? state.request->owner : nullptr;
+    handle_ = CreateWindowExA(kBoxExStyle, kMessageBoxClass, state.request->caption.c_str(),
+                              kBoxStyle, (screen.cx - size.cx) / 2, (screen.cy - size.cy) / 2,
+                              size.cx, size.cy, owner, nullptr, nullptr, &state);
     if (!handle_) return;
     SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
     const std::vector<BoxButton> buttons = ButtonsOf(*state.request);
@@ -259,7 +285,7 @@ int ShowDisplayBox(const BoxRequest& request) {
   const int unanswered = request.yesNo ? IDNO : IDOK;
   DialogFont font;
   const BoxLayout layout = LayOutBox(request, font.Handle());
-  BoxState state{&request, font.Handle(), layout.text, ButtonsOf(request).front().id};
+  BoxState state{&request, font.Handle(), layout.icon, layout.text, ButtonsOf(request).front().id};
   BoxWindow box(state, layout);
   if (!box.Handle()) return unanswered;
   SetFocus(GetDlgItem(box.Handle(), state.defaultId));
@@ -294,10 +320,18 @@ int ShowMessageBox(const BoxRequest& box) {
 
 }  // namespace zrt::ui
 
-int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   zrt::ui::BoxRequest box;
   box.text = text ? text : "";
   box.caption = caption ? caption : "Error";  // the system's caption when none is given
   box.yesNo = (type & MB_TYPEMASK) == MB_YESNO;
+  box.owner = owner;
+  switch (type & MB_ICONMASK) {
+    case MB_ICONHAND: box.icon = IDI_HAND; break;
+    case MB_ICONQUESTION: box.icon = IDI_QUESTION; break;
+    case MB_ICONEXCLAMATION: box.icon = IDI_EXCLAMATION; break;
+    case MB_ICONASTERISK: box.icon = IDI_ASTERISK; break;
+    default: break;
+  }
   return zrt::ui::ShowMessageBox(box);
 }

@@ -15,6 +15,8 @@ struct BoxRequest {
   std::string caption;
   std::string text;  // 8-bit text as the program gave it; '\n' breaks lines
   bool yesNo = false;  // MB_YESNO, else MB_OK
+  HWND owner = nullptr;  // the box stays above it
+  LPCSTR icon = nullptr;  // IDI_ of the MB_ICON flag, none without one
 };
 
 // Any thread: shows the box on the main thread and returns the button (IDOK, IDYES or IDNO).

@@ -24,6 +24,17 @@ void DeliverClose(HWND topLevel);
 
 SIZE DisplayScreenSize();
 
+// The dialog keyboard's mnemonics: clicks the button of the dialog whose mnemonic the typed
+// character is (any letter case), unless the focus control takes characters itself; whether
+// one was clicked.
+bool ClickMnemonic(HWND dialog, char typed);
+
+// The widths of a window's frame on each side (the caption included in the top) for its style.
+RECT FrameInsets(DWORD style, DWORD exStyle);
+// The window's client area in the coordinates of its rectangle (the parent's client area, the
+// screen for a top-level window): what a top-level window's surface covers.
+RECT ClientAreaOf(const WindowRecord& record);
+
 // Puts the text (the launcher's 8-bit text, CR LF line ends) on the display's clipboard (the
 // X CLIPBOARD selection, as UTF-8 with LF line ends), where other programs paste it from
 // while this process keeps pumping its messages. Does nothing without a display.

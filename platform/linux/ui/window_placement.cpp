@@ -5,6 +5,7 @@
 #include "controls.h"
 #include "framework.h"
 #include "ui_core.h"
+#include "window_core.h"
 
 namespace {
 
@@ -45,12 +46,13 @@ BOOL PlaceOnMainThread(HWND window, int x, int y, int width, int height, UINT fl
   const bool resized = (rect.right - rect.left) != (record->rect.right - record->rect.left) ||
                        (rect.bottom - rect.top) != (record->rect.bottom - record->rect.top);
   record->rect = rect;
-  if (record->surface) record->surface->SetBounds(rect);
+  const RECT client = zrt::ui::ClientAreaOf(*record);
+  if (record->surface) record->surface->SetBounds(client);
   if (flags & SWP_SHOWWINDOW) ShowWindow(window, SW_SHOWNA);
   if (flags & SWP_HIDEWINDOW) ShowWindow(window, SW_HIDE);
-  if (resized) {
+  if (resized) {  // WM_SIZE tells the client area's new size
     SendMessageA(window, WM_SIZE, SIZE_RESTORED,
-                 MAKELPARAM(rect.right - rect.left, rect.bottom - rect.top));
+                 MAKELPARAM(client.right - client.left, client.bottom - client.top));
   }
   record = FindWindowRecord(window);  // WM_SIZE may have destroyed it
   if (record && (!(flags & SWP_NOREDRAW) || (flags & SWP_FRAMECHANGED))) RepaintAfterMove(record);

@@ -105,6 +105,27 @@ HWND NextTabStop(HWND dialog, HWND from, bool backwards) {
 
 }  // namespace
 
+// A typed character that is a button's mnemonic clicks that button, unless the focus control
+// takes characters itself.
+bool ClickMnemonic(HWND dialog, char typed) {
+  const HWND focus = GetFocus();
+  if (focus && (SendMessageA(focus, WM_GETDLGCODE, 0, 0) & DLGC_WANTCHARS)) return false;
+  const char wanted = static_cast<char>(std::toupper(static_cast<unsigned char>(typed)));
+  WindowRecord* parent = FindWindowRecord(dialog);
+  if (!parent || wanted == 0) return false;
+  for (HWND kid : std::vector<HWND>(parent->children)) {
+    WindowRecord* child = FindWindowRecord(kid);
+    if (!child || strcasecmp(child->className.c_str(), "Button") != 0 ||
+        !(child->style & WS_VISIBLE) || (child->style & WS_DISABLED) ||
+        MnemonicOf(child->text) != wanted) {
+      continue;
+    }
+    SendMessageA(kid, BM_CLICK, 0, 0);
+    return true;
+  }
+  return false;
+}
+
 bool IsMainThread() { return syscall(SYS_gettid) == getpid(); }
 
 SIZE ScreenSize() {
@@ -147,8 +168,9 @@ POINT OriginInTopLevel(HWND window) {
   POINT origin{0, 0};
   for (WindowRecord* record = FindWindowRecord(window); record && record->parent;
        record = FindWindowRecord(record->parent)) {
-    origin.x += record->rect.left;
-    origin.y += record->rect.top;
+    const RECT client = ClientAreaOf(*record);
+    origin.x += client.left;
+    origin.y += client.top;
   }
   return origin;
 }
@@ -156,11 +178,13 @@ POINT OriginInTopLevel(HWND window) {
 void InvalidateWindow(HWND window, const RECT* clientRect) {
   WindowRecord* top = FindWindowRecord(TopLevelOf(window));
   if (!top || !top->surface) return;
-  WindowRecord* record = FindWindowRecord(window);
+  RECT area{};
+  if (clientRect) {
+    area = *clientRect;
+  } else {
+    GetClientRect(window, &area);
+  }
   const POINT origin = OriginInTopLevel(window);
-  RECT area = clientRect ? *clientRect
-                         : RECT{0, 0, record->rect.right - record->rect.left,
-                                record->rect.bottom - record->rect.top};
   area = RECT{area.left + origin.x, area.top + origin.y, area.right + origin.x,
               area.bottom + origin.y};
   top->surface->Invalidate(&area);
@@ -170,11 +194,33 @@ const PaintTarget* CurrentPaintTarget() { return currentPaint; }
 
 namespace {
 
+// A child's frame lies outside its client area, in its parent's: it is drawn through the
+// parent's paint target.
+void PaintFrame(WindowRecord* record, const RECT& updateInTop) {
+  const RECT insets = FrameInsets(record->style, record->exStyle);
+  WindowRecord* parent = FindWindowRecord(record->parent);
+  if (!parent || (insets.left == 0 && insets.top == 0)) return;
+  const POINT origin = OriginInTopLevel(parent->handle);
+  RECT parentClient;
+  GetClientRect(parent->handle, &parentClient);
+  RECT update{std::max(0L, updateInTop.left - origin.x), std::max(0L, updateInTop.top - origin.y),
+              std::min(parentClient.right, updateInTop.right - origin.x),
+              std::min(parentClient.bottom, updateInTop.bottom - origin.y)};
+  if (update.left >= update.right || update.top >= update.bottom) return;
+  PaintTarget target{parent->handle, origin.x, origin.y, update};
+  const PaintTarget* outer = currentPaint;
+  currentPaint = &target;
+  PaintWindowFrame(record->handle);
+  currentPaint = outer;
+}
+
 void PaintOne(WindowRecord* record, const RECT& updateInTop) {
   if (!(record->style & WS_VISIBLE)) return;
-  const POINT origin = OriginInTopLevel(record->handle);
-  const LONG width = record->rect.right - record->rect.left;
-  const LONG height = record->rect.bottom - record->rect.top;
+  const HWND handle = record->handle;  // the painting may destroy the window and its record
+  const POINT origin = OriginInTopLevel(handle);
+  RECT client;
+  GetClientRect(handle, &client);
+  const LONG width = client.right, height = client.bottom;
   RECT update{std::max(0L, updateInTop.left - origin.x), std::max(0L, updateInTop.top - origin.y),
               std::min(width, updateInTop.right - origin.x),
               std::min(height, updateInTop.bottom - origin.y)};
@@ -184,9 +230,10 @@ void PaintOne(WindowRecord* record, const RECT& updateInTop) {
     currentPaint = &target;
     CallProc(record, WM_ERASEBKGND, 0, 0);
     if (FindWindowRecord(target.window)) CallProc(record, WM_PAINT, 0, 0);
-    if (FindWindowRecord(target.window)) PaintWindowFrame(target.window);
     currentPaint = outer;
   }
+  if (!(record = FindWindowRecord(handle))) return;
+  PaintFrame(record, updateInTop);
   const std::vector<HWND> kids = record->children;
   for (HWND kid : kids) {
     if (WindowRecord* child = FindWindowRecord(kid)) PaintOne(child, updateInTop);
@@ -203,7 +250,8 @@ HWND ChildAt(HWND window, int x, int y) {
     // A static control without SS_NOTIFY lets the mouse through to its parent, as on Windows.
     if (strcasecmp(kid->className.c_str(), "Static") == 0 && !(kid->style & SS_NOTIFY)) continue;
     if (x >= kid->rect.left && x < kid->rect.right && y >= kid->rect.top && y < kid->rect.bottom) {
-      return ChildAt(kid->handle, x - kid->rect.left, y - kid->rect.top);
+      const RECT client = ClientAreaOf(*kid);
+      return ChildAt(kid->handle, x - client.left, y - client.top);
     }
   }
   return window;
@@ -472,6 +520,16 @@ LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM l
     case WM_CLOSE:
       DestroyWindow(window);
       return 0;
+    case WM_SETCURSOR: {
+      // The parent has the first say; then, in the client area, the class cursor of the
+      // window the pointer is in (wParam) is shown, as the system's default processing does.
+      if (record->parent && SendMessageA(record->parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
+      const WindowRecord* under = FindWindowRecord(reinterpret_cast<HWND>(wParam));
+      if (!under) under = record;
+      if (LOWORD(lParam) != HTCLIENT || !under->cursor) return FALSE;
+      SetCursor(under->cursor);
+      return TRUE;
+    }
     case WM_SETTEXT:
       record->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
       if (record->surface) record->surface->SetTitle(record->text);
@@ -755,7 +813,8 @@ BOOL GetClientRect(HWND window, LPRECT rect) {
   }
   WindowRecord* record = FindWindowRecord(window);
   if (!record) return FALSE;
-  *rect = RECT{0, 0, record->rect.right - record->rect.left, record->rect.bottom - record->rect.top};
+  const RECT client = zrt::ui::ClientAreaOf(*record);
+  *rect = RECT{0, 0, client.right - client.left, client.bottom - client.top};
   return TRUE;
 }
 
@@ -765,8 +824,9 @@ BOOL ClientToScreen(HWND window, LPPOINT point) {
   WindowRecord* record = FindWindowRecord(window);
   if (!record) return FALSE;
   for (; record; record = FindWindowRecord(record->parent)) {
-    point->x += record->rect.left;
-    point->y += record->rect.top;
+    const RECT client = zrt::ui::ClientAreaOf(*record);
+    point->x += client.left;
+    point->y += client.top;
   }
   return TRUE;
 }
@@ -781,10 +841,13 @@ BOOL ScreenToClient(HWND window, LPPOINT point) {
 }
 
 BOOL GetWindowRect(HWND window, LPRECT rect) {
-  if (!rect || !GetClientRect(window, rect)) return FALSE;
-  POINT origin{0, 0};
-  ClientToScreen(window, &origin);
-  *rect = RECT{origin.x, origin.y, origin.x + rect->right, origin.y + rect->bottom};
+  if (!rect) return FALSE;
+  WindowRecord* record = FindWindowRecord(window);
+  if (!record) return GetClientRect(window, rect);  // the desktop, or FALSE
+  POINT origin{0, 0};  // of the rectangle's coordinates: the parent's client area
+  if (record->parent) ClientToScreen(record->parent, &origin);
+  *rect = RECT{origin.x + record->rect.left, origin.y + record->rect.top,
+               origin.x + record->rect.right, origin.y + record->rect.bottom};
   return TRUE;
 }
 
@@ -793,6 +856,17 @@ int GetSystemMetrics(int index) {
   switch (index) {
     case SM_CXSCREEN: return screen.cx;
     case SM_CYSCREEN: return screen.cy;
+    case SM_CYCAPTION: return 19;
+    case SM_CXBORDER:
+    case SM_CYBORDER: return 1;
+    case SM_CXEDGE:
+    case SM_CYEDGE: return 2;
+    case SM_CXDLGFRAME:
+    case SM_CYDLGFRAME: return 3;
+    case SM_CXFRAME:
+    case SM_CYFRAME: return 4;
+    case SM_CXICON:
+    case SM_CYICON: return 32;
     default: return 0;
   }
 }
@@ -926,6 +1000,9 @@ BOOL IsDialogMessageA(HWND dialog, LPMSG msg) {
   if (msg->message == WM_CHAR &&
       (msg->wParam == '\r' || msg->wParam == '\t' || msg->wParam == 0x1B)) {
     return TRUE;  // the key itself was handled above
+  }
+  if (msg->message == WM_CHAR && zrt::ui::ClickMnemonic(dialog, static_cast<char>(msg->wParam))) {
+    return TRUE;
   }
   TranslateMessage(msg);
   DispatchMessageA(msg);
