@@ -429,6 +429,44 @@ BOOL DeleteFileA(LPCSTR fileName);
 #define ERROR_NOT_SAME_DEVICE 17ul
 BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags);
 
+// Folders and names. GetTempPathA gives the first of TMP, TEMP and TMPDIR that is set, else
+// "\tmp\", always ending in '\' (the length without the zero; when the buffer is too small, the
+// size needed with it). CreateDirectoryA fails on a taken name with ERROR_ALREADY_EXISTS and on
+// a missing folder on the way with ERROR_PATH_NOT_FOUND; RemoveDirectoryA removes an empty
+// folder only (ERROR_DIR_NOT_EMPTY; a file: ERROR_DIRECTORY). GetFileAttributesA gives
+// FILE_ATTRIBUTE_DIRECTORY for a folder and FILE_ATTRIBUTE_ARCHIVE for a file, with
+// FILE_ATTRIBUTE_READONLY when the owner may not write it. FindFirstFileA lists the names of
+// one folder that match the last component of the pattern ('*' and '?', without regard to
+// case), "." and ".." included; FindNextFileA gives ERROR_NO_MORE_FILES at the end.
+#define FILE_ATTRIBUTE_READONLY 0x00000001ul
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010ul
+#define FILE_ATTRIBUTE_ARCHIVE 0x00000020ul
+#define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFul
+struct FILETIME {
+  DWORD dwLowDateTime;
+  DWORD dwHighDateTime;
+};
+struct WIN32_FIND_DATAA {
+  DWORD dwFileAttributes;
+  FILETIME ftCreationTime;  // times are not given: zero
+  FILETIME ftLastAccessTime;
+  FILETIME ftLastWriteTime;
+  DWORD nFileSizeHigh;
+  DWORD nFileSizeLow;
+  DWORD dwReserved0;
+  DWORD dwReserved1;
+  CHAR cFileName[MAX_PATH];
+  CHAR cAlternateFileName[14];
+};
+typedef WIN32_FIND_DATAA* LPWIN32_FIND_DATAA;
+DWORD GetTempPathA(DWORD size, LPSTR buffer);
+BOOL CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES attributes);
+BOOL RemoveDirectoryA(LPCSTR path);
+DWORD GetFileAttributesA(LPCSTR path);
+HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data);
+BOOL FindNextFileA(HANDLE find, LPWIN32_FIND_DATAA data);
+BOOL FindClose(HANDLE find);
+
 // ---------------------------------------------------------------------------------------------
 // Initialisation ("profile") files, with the semantics of the Windows functions: sections and
 // keys match case-insensitively, blanks around names and values are trimmed, a new key goes at
@@ -438,7 +476,10 @@ BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags);
 // flush the file to disk (that is left to the system's cache); an existing file keeps its
 // permissions, and a symbolic link is written through. Writers of the layer's processes take turns per
 // folder, so no edit of one is lost to another. A relative file name is taken from the current
-// directory.
+// directory (on Windows a bare name means the Windows folder). The file is opened as CreateFileA
+// opens it, so the sharing of other handles applies: while a handle does not share writing, a
+// write fails with ERROR_SHARING_VIOLATION and changes nothing; while one does not share
+// reading, a read gives the default (or an empty list) with that error.
 //
 // Reading: matching single or double quotes around a value are dropped; a missing key gives
 // the default without its trailing blanks. A null section lists the section names, a null key
@@ -457,7 +498,8 @@ BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags);
 // Writing: a null key deletes the section (every part of that name), a null value the key; a
 // value replaced keeps its line and its key's spelling. Line breaks inside a written name or
 // value become blanks, as they could not be read back. All three arguments null "flushes"
-// (writes are never cached).
+// (writes are never cached); else a null section fails, with ERROR_FILE_NOT_FOUND when the file
+// is missing and ERROR_INVALID_PARAMETER when it is there.
 
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue,
                                LPSTR returned, DWORD size, LPCSTR fileName);

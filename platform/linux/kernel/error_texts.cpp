@@ -129,12 +129,13 @@ bool ExpandInserts(const char* text, va_list* arguments, std::string& out) {
 }  // namespace
 
 // FROM_SYSTEM only. A text that does not fit the buffer with its terminating zero makes the
-// call fail with ERROR_INSUFFICIENT_BUFFER and leaves the buffer as it was.
+// call fail with ERROR_INSUFFICIENT_BUFFER and leaves the buffer as it was; a null buffer holds
+// nothing, whatever size is given.
 DWORD FormatMessageA(DWORD flags, LPCVOID, DWORD messageId, DWORD languageId, LPSTR buffer,
                      DWORD size, va_list* arguments) {
   const DWORD unsupported = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_STRING |
                             FORMAT_MESSAGE_FROM_HMODULE;
-  if (!(flags & FORMAT_MESSAGE_FROM_SYSTEM) || (flags & unsupported) || !buffer) {
+  if (!(flags & FORMAT_MESSAGE_FROM_SYSTEM) || (flags & unsupported)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
@@ -156,7 +157,7 @@ DWORD FormatMessageA(DWORD flags, LPCVOID, DWORD messageId, DWORD languageId, LP
     return 0;
   }
   message += "\r\n";
-  if (message.size() + 1 > size) {
+  if (!buffer || message.size() + 1 > size) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;
   }

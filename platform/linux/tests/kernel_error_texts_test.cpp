@@ -1,16 +1,9 @@
 // FormatMessageA's system texts: Windows' English wording with its CR LF, unknown codes,
-// inserts, languages and a buffer that is too small; and the layer's own error of a refused
-// namespace folder.
-#include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
-
+// inserts, languages and a buffer that is too small or missing.
 #include <cstdarg>
-#include <cstring>
 #include <string>
 
-#include "../kernel/named_objects.h"
-#include "win32.h"
+#include "conformance.h"
 
 namespace {
 
@@ -69,6 +62,17 @@ TEST(ErrorTexts, SystemTextsAreWindowsWordsEndingInCrLf) {
   EXPECT_EQ(GetSystemDefaultLangID(), 0x0409);
 }
 
+TEST(ErrorTexts, NoBufferHoldsNoText) {
+  for (DWORD size : {0u, 511u}) {
+    SetLastError(0);
+    EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                             ERROR_FILE_NOT_FOUND, 0, nullptr, size, nullptr),
+              0u)
+        << size;
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER) << size;
+  }
+}
+
 TEST(ErrorTexts, InsertsComeFromTheArgumentsOrFail) {
   const Formatted filled = FormatWithInserts(193, "ZRT.exe");
   EXPECT_EQ(filled.text, "ZRT.exe is not a valid Win32 application.\r\n");
@@ -103,33 +107,6 @@ TEST(ErrorTexts, EveryCodeTheLayerSetsHasAText) {
     EXPECT_GT(f.result, 2u) << code;
     EXPECT_EQ(f.text.substr(f.text.size() - 2), "\r\n") << code;
   }
-}
-
-TEST(ErrorTexts, ARefusedNamespaceFolderIsNamedWithItsReasonAndNoInsertIsExpanded) {
-  // A plain file where the folder should be, with a name that looks like an insert.
-  char pattern[] = "/tmp/zrt-error-texts-%1-XXXXXX";
-  const int fd = mkstemp(pattern);
-  ASSERT_GE(fd, 0);
-  close(fd);
-  setenv("ZRT_OBJECTS_DIR", pattern, 1);
-  EXPECT_EQ(CreateEventA(nullptr, TRUE, FALSE, "refused"), nullptr);
-  EXPECT_EQ(GetLastError(), zrt::kErrorObjectFolderRefused);
-  unsetenv("ZRT_OBJECTS_DIR");
-  unlink(pattern);
-
-  const std::string expected = std::string("The folder for named objects \"") + pattern +
-                               "\" cannot be used: it is not a folder.\r\n";
-  for (DWORD flags : {FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                      FORMAT_MESSAGE_FROM_SYSTEM}) {
-    const Formatted f = Format(flags, zrt::kErrorObjectFolderRefused, 0, 511, nullptr);
-    EXPECT_EQ(f.text, expected) << flags;
-    EXPECT_EQ(f.result, expected.size()) << flags;
-  }
-  const Formatted small = Format(FORMAT_MESSAGE_FROM_SYSTEM, zrt::kErrorObjectFolderRefused, 0,
-                                 static_cast<DWORD>(expected.size()), nullptr);
-  EXPECT_EQ(small.error, ERROR_INSUFFICIENT_BUFFER);
-  EXPECT_EQ(small.text, "Unknown Error");
-  EXPECT_NE(zrt::kErrorObjectFolderRefused & 0x20000000ul, 0u) << "never a system code";
 }
 
 }  // namespace

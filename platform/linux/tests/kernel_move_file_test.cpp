@@ -1,43 +1,26 @@
 // MoveFileExA against the Windows behaviour: replacing or keeping an existing name, the errors
 // of missing files and folders, and a replacement that no reader ever sees as a missing file.
-#include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
-#include "win32.h"
+#include "conformance.h"
 
 namespace {
 
 class MoveFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/zrt-move-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { ASSERT_EQ(system(("rm -rf '" + folder_ + "'").c_str()), 0); }
+  void SetUp() override { ASSERT_TRUE(scratch_.Made()); }
 
-  std::string Path(const std::string& name) const { return folder_ + "/" + name; }
+  std::string Path(const std::string& name) const { return scratch_.Path(name); }
   void Write(const std::string& name, const std::string& text) const {
-    std::ofstream(Path(name), std::ios::binary) << text;
+    ASSERT_TRUE(zrt_test::PutFile(Path(name), text));
   }
   // The file's text, or "<none>".
-  std::string Read(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    if (!in) return "<none>";
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string Read(const std::string& name) const { return zrt_test::FileText(Path(name)); }
 
-  std::string folder_;
+  zrt_test::ScratchFolder scratch_{"move"};
+  const std::string folder_ = scratch_.Path();
 };
 
 TEST_F(MoveFile, ReplacesOrKeepsTheNewNameAsTheFlagsSay) {
@@ -59,7 +42,7 @@ TEST_F(MoveFile, ReplacesOrKeepsTheNewNameAsTheFlagsSay) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Write("new.tmp", "new");
-    unlink(Path("Hardware.ini").c_str());
+    DeleteFileA(Path("Hardware.ini").c_str());
     if (c.targetThere) Write("Hardware.ini", "old");
     SetLastError(0);
     EXPECT_EQ(MoveFileExA(Path("new.tmp").c_str(), Path("Hardware.ini").c_str(), c.flags) != 0,
@@ -74,7 +57,7 @@ TEST_F(MoveFile, ReplacesOrKeepsTheNewNameAsTheFlagsSay) {
 
 TEST_F(MoveFile, FailsWithTheErrorsOfWindows) {
   Write("file", "x");
-  ASSERT_EQ(mkdir(Path("folder").c_str(), 0755), 0);
+  ASSERT_TRUE(CreateDirectoryA(Path("folder").c_str(), nullptr));
   const std::string file = Path("file"), folder = Path("folder");
   const std::string missing = Path("missing"), to = Path("to");
   const std::string inMissingFolder = Path("no/such/file");
@@ -105,9 +88,7 @@ TEST_F(MoveFile, TakesWindowsPathsRelativeToTheCurrentDirectory) {
   char previous[MAX_PATH] = {};
   ASSERT_NE(GetCurrentDirectoryA(MAX_PATH, previous), 0u);
   ASSERT_TRUE(SetCurrentDirectoryA(folder_.c_str()));
-  std::string windowsFolder = folder_;
-  for (char& c : windowsFolder)
-    if (c == '/') c = '\\';
+  const std::string windowsFolder = zrt_test::WindowsPath(folder_);
   EXPECT_TRUE(MoveFileExA("a.tmp", (windowsFolder + "\\b.ini").c_str(), 0));
   ASSERT_TRUE(SetCurrentDirectoryA(previous));
   EXPECT_EQ(Read("b.ini"), "a");
@@ -123,10 +104,7 @@ TEST_F(MoveFile, AReaderNeverFindsTheReplacedNameMissing) {
   std::atomic<int> misses{0}, reads{0};
   std::thread reader([&] {
     while (!done) {
-      std::ifstream in(target, std::ios::binary);
-      std::stringstream text;
-      text << in.rdbuf();
-      if (!in || text.str() != whole) ++misses;
+      if (zrt_test::FileText(target) != whole) ++misses;
       ++reads;
     }
   });
