@@ -422,9 +422,13 @@ BOOL DeleteFileA(LPCSTR fileName);
 // old file or the moved one, never neither. With MOVEFILE_REPLACE_EXISTING an existing file of
 // the new name is replaced (a folder is not: ERROR_ACCESS_DENIED); without it an existing name
 // gives ERROR_ALREADY_EXISTS. MOVEFILE_WRITE_THROUGH returns only once the move is on disk. Only
-// moves within one file system (no MOVEFILE_COPY_ALLOWED: ERROR_NOT_SAME_DEVICE); other flags
-// give ERROR_INVALID_PARAMETER. Sharing marks of open handles are not checked.
+// moves within one file system: MOVEFILE_COPY_ALLOWED is accepted, but a move to another one
+// fails with ERROR_NOT_SAME_DEVICE; other flags give ERROR_INVALID_PARAMETER. A missing or empty
+// name gives ERROR_PATH_NOT_FOUND, a null new name ERROR_INVALID_PARAMETER. As DeleteFileA, it
+// fails with ERROR_SHARING_VIOLATION while a handle with data access and without
+// FILE_SHARE_DELETE is open on the file or on the one it would replace.
 #define MOVEFILE_REPLACE_EXISTING 0x00000001ul
+#define MOVEFILE_COPY_ALLOWED 0x00000002ul
 #define MOVEFILE_WRITE_THROUGH 0x00000008ul
 #define ERROR_NOT_SAME_DEVICE 17ul
 BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags);

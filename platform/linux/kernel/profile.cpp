@@ -302,7 +302,7 @@ UINT ParseProfileInt(const std::string& text) {
   const bool negative = i < text.size() && text[i] == '-';
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
   unsigned base = 10;
-  if (text.compare(i, 2, "0x") == 0 || text.compare(i, 2, "0X") == 0) {
+  if (text.compare(i, 2, "0x") == 0) {  // a lower-case x only, as the system's parser
     base = 16;
     i += 2;
   }
@@ -371,13 +371,8 @@ BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileNam
   RemoveTemporariesOfDeadWriters(FolderOf(path), path.substr(path.rfind('/') + 1));
   std::string text;
   DWORD error = ERROR_SUCCESS;
-  const bool exists = ReadWholeFile(path, text, error, true);
-  if (!exists && (error != ERROR_FILE_NOT_FOUND || !section)) {
+  if (!ReadWholeFile(path, text, error, true) && error != ERROR_FILE_NOT_FOUND) {
     SetLastError(error);
-    return FALSE;
-  }
-  if (!section) {  // no section to write to, in a file that is there
-    SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   ProfileDocument document(std::move(text));
@@ -402,6 +397,10 @@ BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileNam
 
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
   if (!section && !key && !value) return TRUE;  // "flush the cache": writes are never cached
+  if (!section) {  // what the system answers, whether the file is there or not
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
   if (!fileName || !*fileName) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;

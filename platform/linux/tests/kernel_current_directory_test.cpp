@@ -57,7 +57,7 @@ TEST_F(CurrentDirectory, ChangingToWhatIsNoFolderFailsAndChangesNothing) {
       {folder_ + "/missing", FALSE, ERROR_FILE_NOT_FOUND, folder_},
       {folder_ + "/missing/deeper", FALSE, ERROR_PATH_NOT_FOUND, folder_},
       {folder_ + "/file.txt", FALSE, ERROR_DIRECTORY, folder_},
-      {"", FALSE, ERROR_INVALID_PARAMETER, folder_},
+      {"", FALSE, ERROR_INVALID_NAME, folder_},
       {"sub", TRUE, 0, folder_ + "/sub"},  // relative to the current directory
       {".\\sub\\..", TRUE, 0, folder_},
   };

@@ -23,6 +23,7 @@ class Files : public ::testing::Test {
 };
 
 TEST_F(Files, DispositionsCreateOpenAndTruncateAsOnWindows) {
+  const bool wineTruncates = ZRT_ON_WINE("Wine truncates a file opened for reading only");
   const DWORD RW = GENERIC_READ | GENERIC_WRITE;
   struct Case {
     DWORD disposition;
@@ -42,7 +43,9 @@ TEST_F(Files, DispositionsCreateOpenAndTruncateAsOnWindows) {
       {OPEN_ALWAYS, RW, true, true, ERROR_ALREADY_EXISTS, "old"},
       {TRUNCATE_EXISTING, RW, false, false, ERROR_FILE_NOT_FOUND, "<none>"},
       {TRUNCATE_EXISTING, RW, true, true, 0, ""},
-      {TRUNCATE_EXISTING, GENERIC_READ, true, false, ERROR_INVALID_PARAMETER, "old"},
+      // Truncation asks for GENERIC_WRITE.
+      {TRUNCATE_EXISTING, GENERIC_READ, true, wineTruncates,
+       wineTruncates ? 0 : ERROR_INVALID_PARAMETER, wineTruncates ? "" : "old"},
       {0, RW, true, false, ERROR_INVALID_PARAMETER, "old"},
   };
   for (const Case& c : cases) {
@@ -67,7 +70,7 @@ TEST_F(Files, OpenFailuresNameWhatIsMissing) {
       {folder_ + "\\missing.dat", ERROR_FILE_NOT_FOUND},
       {folder_ + "/no/such/folder/x.dat", ERROR_PATH_NOT_FOUND},
       {folder_, ERROR_ACCESS_DENIED},  // a folder is not a file
-      {"", ERROR_INVALID_PARAMETER},
+      {"", ERROR_PATH_NOT_FOUND},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CreateFileA(c.path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),

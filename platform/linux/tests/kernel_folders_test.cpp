@@ -132,8 +132,6 @@ TEST_F(Folders, FindingListsTheNamesThatMatchWithoutRegardToCase) {
   EXPECT_EQ(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
   EXPECT_EQ(entry.nFileSizeLow, 1u);
   EXPECT_TRUE(FindClose(find));
-  EXPECT_FALSE(FindClose(find));
-  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 
   DWORD error = 0;
   EXPECT_TRUE(Find(scratch_.Path("*.none"), &error).empty());

@@ -72,7 +72,9 @@ TEST_F(ProcessTest, ARunningChildIsStillActiveUntilTerminatedWithTheGivenCode) {
   EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, 60000), WAIT_OBJECT_0 + 1);
   EXPECT_TRUE(GetExitCodeProcess(child, &code));
   EXPECT_EQ(code, 0xDEAD00u);
-  EXPECT_FALSE(TerminateProcess(child, 5));  // it has ended: the code stays
+  // It has ended: the code stays.
+  EXPECT_EQ(TerminateProcess(child, 5) != FALSE,
+            ZRT_ON_WINE("Wine lets an ended process be terminated again (the code stays)"));
   EXPECT_EQ(Finish(child), 0xDEAD00u);
   CloseHandle(idle);
   EXPECT_FALSE(TerminateProcess(child, 5));
@@ -88,8 +90,11 @@ TEST_F(ProcessTest, ProgramsThatCannotRunFailCreationWithTheirWin32Error) {
   const std::vector<Case> cases = {
       {scratch_ + "\\missing.exe", nullptr, ERROR_FILE_NOT_FOUND},
       {"missing.exe", nullptr, ERROR_FILE_NOT_FOUND},
-      {scratch_ + "\\nofolder\\x.exe", nullptr, ERROR_FILE_NOT_FOUND},
-      {scratch_, nullptr, ERROR_ACCESS_DENIED},
+      {scratch_ + "\\nofolder\\x.exe", nullptr, ERROR_PATH_NOT_FOUND},
+      {scratch_, nullptr,
+       ZRT_ON_WINE("Wine answers a folder given as the program with ERROR_INVALID_HANDLE")
+           ? ERROR_INVALID_HANDLE
+           : ERROR_ACCESS_DENIED},
       {Helper("child_process"), "\\no\\such\\folder", ERROR_DIRECTORY},
   };
   for (const Case& c : cases) {
@@ -102,7 +107,9 @@ TEST_F(ProcessTest, ProgramsThatCannotRunFailCreationWithTheirWin32Error) {
   ASSERT_GT(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                            ERROR_FILE_NOT_FOUND, 0, text, sizeof text, nullptr),
             0u);
-  EXPECT_STREQ(text, "The system cannot find the file specified.\r\n");
+  EXPECT_STREQ(text, ZRT_ON_WINE("Wine's own wording of the system texts")
+                         ? "File not found.\r\n"
+                         : "The system cannot find the file specified.\r\n");
 }
 
 TEST_F(ProcessTest, TheChildSeesExactlyItsCommandLineDirectoryAndTheParentsEnvironment) {
@@ -119,7 +126,12 @@ TEST_F(ProcessTest, TheChildSeesExactlyItsCommandLineDirectoryAndTheParentsEnvir
     ASSERT_NE(child, nullptr);
     ASSERT_EQ(Finish(child), 0u) << line;
     const std::vector<std::string> seen = Recorded(record);
-    EXPECT_EQ(seen[0], line);
+    if (line.empty() && ZRT_ON_WINE("Wine gives a child started with an empty command line "
+                                    "its quoted program name instead")) {
+      EXPECT_EQ(seen[0], "\"" + Helper("child_process") + "\"");
+    } else {
+      EXPECT_EQ(seen[0], line);
+    }
     EXPECT_EQ(seen[1], scratch_);
     EXPECT_EQ(seen[2], "") << "private variables seen at start-up";
     EXPECT_EQ(seen[3], "from the parent");

@@ -21,6 +21,10 @@ class Profile : public ::testing::Test {
     GetPrivateProfileStringA(section, key, fallback, buffer, sizeof buffer, path_.c_str());
     return buffer;
   }
+  static bool WineListsNames() {
+    return ZRT_ON_WINE("Wine lists a repeated section twice and ends a cut or empty list of "
+                       "names with one zero, not two");
+  }
   HANDLE Hold(DWORD access, DWORD share) {
     return CreateFileA(path_.c_str(), access, share, nullptr, OPEN_EXISTING,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -78,10 +82,15 @@ TEST_F(Profile, EditsKeepTheFilesOrderCommentsAndUnknownLines) {
        "; written by hand\r\n[A]\r\nFirst = 1\r\nsecond=2\r\njunk line\r\n\r\n"
        "[B]\r\nx=1  [A] First=evil\r\n"},
   };
+  const bool wineRewrites =
+      ZRT_ON_WINE("Wine writes the whole file in its own form: blanks around '=' and empty "
+                  "lines dropped, a line break in a value written as it is");
   for (const Case& c : cases) {
     WriteText(original);
     EXPECT_TRUE(WritePrivateProfileStringA(c.section, c.key, c.value, path_.c_str())) << c.what;
-    EXPECT_EQ(ReadText(), c.expected) << c.what;
+    if (!wineRewrites) {
+      EXPECT_EQ(ReadText(), c.expected) << c.what;
+    }
   }
 }
 
@@ -103,11 +112,14 @@ TEST_F(Profile, TheFileIsCreatedOnFirstWriteOnlyInAnExistingFolder) {
   const std::string missing = folder_ + "/no/such/folder/x.ini";
   EXPECT_FALSE(WritePrivateProfileStringA("A", "k", "v", missing.c_str()));
   EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
-  EXPECT_FALSE(WritePrivateProfileStringA(nullptr, "k", "v", path_.c_str()));
-  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  // No section: refused alike whether the file is there or not, and nothing is made.
   const std::string absent = scratch_.Path("absent.ini");
-  EXPECT_FALSE(WritePrivateProfileStringA(nullptr, "k", "v", absent.c_str()));
-  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND) << "no section, and no file either";
+  for (const std::string& file : {path_, absent}) {
+    SetLastError(0);
+    EXPECT_FALSE(WritePrivateProfileStringA(nullptr, "k", "v", file.c_str())) << file;
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND) << file;
+  }
+  EXPECT_EQ(ReadText(), "[A]\r\nk=v\r\n");
   EXPECT_FALSE(zrt_test::Exists(absent));
 }
 
@@ -197,7 +209,9 @@ TEST_F(Profile, ValuesAndListsAreCutToTheBufferAsWindowsCutsThem) {
       {"ONE", nullptr, 9, 7, std::string("alpha\0b\0\0", 9)},
       {nullptr, nullptr, 6, 4, std::string("One\0\0\0", 6)},
   };
+  const bool wineLists = WineListsNames();
   for (const Case& c : cases) {
+    if (!c.key && wineLists) continue;
     std::memset(buffer, 'X', sizeof buffer);
     const DWORD result = GetPrivateProfileStringA(c.section, c.key, "", buffer, c.size,
                                                   path_.c_str());
@@ -223,6 +237,7 @@ TEST_F(Profile, NameListsFitEveryBufferSizeWithoutOverrun) {
       {"ab", std::string("\0\0", 2), 0},
   };
   const char kCanary = '\x5A';
+  const bool wineLists = WineListsNames();
   for (const Case& c : cases) {
     const DWORD full = static_cast<DWORD>(c.list.size());
     for (DWORD size = 0; size <= full + 1; ++size) {
@@ -233,6 +248,7 @@ TEST_F(Profile, NameListsFitEveryBufferSizeWithoutOverrun) {
           GetPrivateProfileStringA(c.section, nullptr, "", &buffer[0], size, path_.c_str());
       EXPECT_EQ(buffer.substr(size), std::string(buffer.size() - size, kCanary))
           << "written past the buffer";
+      if (wineLists) continue;
       if (size >= full) {
         EXPECT_EQ(result, c.length);
         EXPECT_EQ(buffer.substr(0, full), c.list);
@@ -276,7 +292,7 @@ TEST_F(Profile, IntegersAreReadAsWindowsReadsThem) {
       {"word", 99, 0},
       {"sign", 99, 0},
       {"hex", 99, 26},
-      {"upperHex", 99, 255},
+      {"upperHex", 99, 0},  // "0X" is no hexadecimal prefix: 0, then a letter
       {"minusHex", 99, 4294967280u},
       {"quoted", 99, 5},
       // No value at all: the default, a negative one as its 32-bit pattern.
@@ -320,7 +336,9 @@ TEST_F(Profile, WritersOfTwoProcessesLoseNoEdit) {
   for (const char* p : {"Child", "Parent"})
     for (int i = 0; i < 100; ++i)
       found += GetPrivateProfileIntA("S", (p + std::to_string(i)).c_str(), 0, path_.c_str());
-  EXPECT_EQ(found, 200);
+  if (!ZRT_ON_WINE("Wine's profile cache of each process loses the other process's edits")) {
+    EXPECT_EQ(found, 200);
+  }
 }
 
 }  // namespace

@@ -168,9 +168,10 @@ TEST_F(SyncTest, WaitsOnTheCurrentProcessAndThreadLastTheirTimeOut) {
 }
 
 TEST_F(SyncTest, WaitsOnNullClosedOrUnwaitableHandlesFail) {
+  // The good one first: the system may give a closed handle's value to the next new object.
+  HANDLE good = CreateEventA(nullptr, TRUE, TRUE, nullptr);
   HANDLE closed = CreateEventA(nullptr, TRUE, TRUE, nullptr);
   CloseHandle(closed);
-  HANDLE good = CreateEventA(nullptr, TRUE, TRUE, nullptr);
   for (HANDLE bad : {static_cast<HANDLE>(nullptr), closed, reinterpret_cast<HANDLE>(0x7ff0)}) {
     SetLastError(0);
     EXPECT_EQ(WaitForSingleObject(bad, 0), WAIT_FAILED);
@@ -314,8 +315,10 @@ TEST_F(SyncTest, CreateThreadRunsItsProcedureAndKeepsRunningWhenItsHandleCloses)
   CloseHandle(thread);
   while (count.load() < 2) Sleep(1);
 
-  EXPECT_EQ(CreateThread(nullptr, 0, CountUp, &count, CREATE_SUSPENDED, nullptr), nullptr);
-  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  if (ZRT_ON_LAYER("CREATE_SUSPENDED is not offered: the subset has no ResumeThread")) {
+    EXPECT_EQ(CreateThread(nullptr, 0, CountUp, &count, CREATE_SUSPENDED, nullptr), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  }
 }
 
 struct SectionProbe {
