@@ -291,8 +291,10 @@ LPSTR GetCommandLineA();
 // read memory that may not be mapped. Only the current process (GetCurrentProcess()) can be
 // read; any other handle fails with ERROR_INVALID_HANDLE. A range that is not readable as a
 // whole fails with ERROR_PARTIAL_COPY (299), *bytesRead (when given) holding the bytes copied
-// before the gap. Async-signal-safe (one system call), for crash handlers.
+// before the gap, or with ERROR_NOACCESS (998) when not one byte could be read.
+// Async-signal-safe (one system call), for crash handlers.
 #define ERROR_PARTIAL_COPY 299ul
+#define ERROR_NOACCESS 998ul
 BOOL ReadProcessMemory(HANDLE process, LPCVOID baseAddress, LPVOID buffer, SIZE_T size,
                        SIZE_T* bytesRead);
 

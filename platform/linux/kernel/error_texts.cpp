@@ -60,6 +60,7 @@ const SystemText kSystemTexts[] = {
     {203, "The system could not find the environment option that was entered."},
     {267, "The directory name is invalid."},
     {288, "Attempt to release mutex not owned by caller."},
+    {299, "Only part of a ReadProcessMemory or WriteProcessMemory request was completed."},
     {317, "The system cannot find message text for message number 0x%1 in the message file for %2."},
     {995, "The I/O operation has been aborted because of either a thread exit or an application "
           "request."},
