@@ -132,8 +132,10 @@ class InterpreterTest : public ::testing::Test {
   void SetUp() override {
     StoreTestTexts();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    // The process's id too: another build's tests on the machine run the same names.
     folder = std::filesystem::temp_directory_path() /
-             ("zrt_detection_" + std::string(info->test_suite_name()) + "_" + info->name());
+             ("zrt_detection_" + std::to_string(GetCurrentProcessId()) + "_" +
+              info->test_suite_name() + "_" + info->name());
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     ASSERT_TRUE(SetCurrentDirectoryA(folder.string().c_str()));

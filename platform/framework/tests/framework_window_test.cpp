@@ -2,7 +2,6 @@
 // the Win32 API alone: on Linux over the layer, in the Windows build over the system (under
 // Wine). Unattended back end: no box is shown.
 #include <atomic>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -12,26 +11,7 @@
 
 namespace {
 
-// Before any test touches the UI: the unattended back end with an empty script, so that every
-// box is answered as if nobody had.
-class EmptyScript {
- public:
-  EmptyScript() : path_(TemporaryPath()), variable_("ZRT_UI_SCRIPT", path_) {
-    zrt_test::PutFile(path_, "");
-    SetEnvironmentVariableA("ZRT_UI_TRANSCRIPT", nullptr);
-  }
-  ~EmptyScript() { DeleteFileA(path_.c_str()); }
-
- private:
-  static std::string TemporaryPath() {
-    char folder[MAX_PATH] = "";
-    GetTempPathA(MAX_PATH, folder);
-    return folder + std::string("zrt-framework-test-") + std::to_string(GetCurrentProcessId()) +
-           ".script";
-  }
-  std::string path_;
-  zrt_test::ScopedVariable variable_;
-} emptyScript;
+const zrt_test::UnattendedScript unattended;
 
 // As the launcher's application: a filter that counts ticks, and the help command.
 class TestApp : public CWinApp {

@@ -124,6 +124,27 @@ ScopedVariable::~ScopedVariable() {
   SetEnvironmentVariableA(name_, hadValue_ ? saved_.c_str() : nullptr);
 }
 
+namespace {
+
+// A new empty script in the temporary folder, named after the process.
+std::string EmptyScript() {
+  char folder[MAX_PATH] = "";
+  GetTempPathA(MAX_PATH, folder);
+  const std::string path =
+      folder + std::string("zrt-script-") + std::to_string(GetCurrentProcessId()) + ".txt";
+  PutFile(path, "");
+  return path;
+}
+
+}  // namespace
+
+UnattendedScript::UnattendedScript()
+    : path_(EmptyScript()),
+      script_("ZRT_UI_SCRIPT", path_),
+      transcript_("ZRT_UI_TRANSCRIPT", nullptr) {}
+
+UnattendedScript::~UnattendedScript() { DeleteFileA(path_.c_str()); }
+
 HANDLE Start(const std::string& program, std::string commandLine, const char* directory,
              DWORD* pid) {
   STARTUPINFOA startup = {};

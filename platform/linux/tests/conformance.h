@@ -79,6 +79,22 @@ class ScopedVariable {
   std::string saved_;
 };
 
+// The unattended back end for the program's windows, with an empty script (so every box is
+// answered as if nobody had) and no transcript: one static object per test program that shows
+// windows, made before any test touches the UI.
+class UnattendedScript {
+ public:
+  UnattendedScript();
+  ~UnattendedScript();
+  UnattendedScript(const UnattendedScript&) = delete;
+  UnattendedScript& operator=(const UnattendedScript&) = delete;
+
+ private:
+  std::string path_;
+  ScopedVariable script_;
+  ScopedVariable transcript_;
+};
+
 // Starts a program with this command line (and current directory); the process handle, or
 // null (GetLastError says why).
 HANDLE Start(const std::string& program, std::string commandLine,
