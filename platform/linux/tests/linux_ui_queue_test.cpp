@@ -1,13 +1,14 @@
-// Message queues, thread timers, the framework's windows and message maps, and the modal
-// loop, in one process (unattended back end, no display).
-#include <gtest/gtest.h>
-
+// The layer's message queues and thread timers, the dialog keyboard over its controls, and
+// work of other threads served by the main thread, in one process (unattended back end, no
+// display). The framework's windows and modal loop are tested beside it
+// (platform/framework/tests).
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <vector>
 
+#include "conformance.h"
 #include "framework.h"
 #include "../ui/ui_core.h"
 #include "../ui/window_core.h"
@@ -15,30 +16,10 @@
 
 namespace {
 
-// Before any test touches the UI: the unattended back end, so that no display is used.
-const bool kUnattended = [] {
-  setenv("ZRT_UI_SCRIPT", "/dev/null", 1);
-  unsetenv("ZRT_UI_TRANSCRIPT");
-  return true;
-}();
+const zrt_test::UnattendedScript unattended;
 
-// As the launcher's application: a filter that counts ticks, and the help command.
-class TestApp : public CWinApp {
- public:
-  BOOL PreTranslateMessage(MSG* msg) override {
-    if (msg->message == WM_TIMER) ++timerTicks;
-    return CWinApp::PreTranslateMessage(msg);
-  }
-  std::atomic<int> timerTicks{0};
-
-  DECLARE_MESSAGE_MAP()
-};
-
-BEGIN_MESSAGE_MAP(TestApp, CWinApp)
-  ON_COMMAND(ID_HELP, &CWinApp::OnHelp)
-END_MESSAGE_MAP()
-
-TestApp theApp;
+// The application object the framework's windows and loops expect.
+CWinApp theApp;
 
 // Takes every message now waiting in the calling thread's queue.
 std::vector<MSG> Drain() {
@@ -123,7 +104,7 @@ TEST(ThreadTimer, GetMessageSleepsUntilTheTimerIsDue) {
   EXPECT_LT(cpuSeconds, 0.05);                      // and blocked, not spinning, meanwhile
 }
 
-// --- windows and message maps ----------------------------------------------------------------
+// --- the dialog keyboard ---------------------------------------------------------------------
 
 // A dialog stand-in for the keyboard: records the commands it gets and names its default
 // button through DM_GETDEFID.
@@ -222,7 +203,7 @@ TEST(DialogKeyboard, TabAndShiftTabMoveTheFocusAlongTheTabStops) {
   Drain();
 }
 
-// --- modal loop and the main thread -----------------------------------------------------------
+// --- the main thread ---------------------------------------------------------------------------
 
 TEST(MainThread, WorkOfAnotherThreadRunsInTheMainThreadsNextRetrieval) {
   Drain();
