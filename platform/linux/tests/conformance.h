@@ -5,7 +5,9 @@
 // A check that differs from the platform on purpose, or where Wine departs from the platform's
 // documentation, carries a marker with its reason (the list is in platform/linux/README.md):
 //   ZRT_ON_LAYER(reason)  true in the Linux build: the layer keeps this difference on purpose;
-//   ZRT_ON_WINE(reason)   true in the Windows build: Wine departs here from the platform.
+//   ZRT_ON_WINE(reason)   true in the Windows build: Wine departs here from the platform;
+//   ZRT_TODO_LAYER(reason) true in the Linux build: a defect of the layer not yet fixed, kept in
+//                         sight (as Wine's todo_wine).
 // A check written "ZRT_ON_LAYER(...) ? layer's : platform's" states both behaviours.
 #pragma once
 
@@ -18,9 +20,11 @@
 #ifdef _WIN32
 #define ZRT_ON_LAYER(reason) false
 #define ZRT_ON_WINE(reason) true  // the Windows build runs under Wine here
+#define ZRT_TODO_LAYER(reason) false
 #else
 #define ZRT_ON_LAYER(reason) true
 #define ZRT_ON_WINE(reason) false
+#define ZRT_TODO_LAYER(reason) true
 #endif
 
 namespace zrt_test {

@@ -74,8 +74,8 @@ TEST(WindowQueries, GetWindowWalksChildrenInCreationOrderAndNamesTheOwner) {
         << "from " << GetDlgCtrlID(c.from) << ", command " << c.command;
   }
   // A popup's GetParent is its owner on Windows.
-  EXPECT_EQ(ZRT_ON_LAYER("not yet fixed: the layer's GetParent gives a popup no owner, and its "
-                         "callers walk it as the chain of parents")
+  EXPECT_EQ(ZRT_TODO_LAYER("the layer's GetParent gives a popup no owner, and its callers walk "
+                           "it as the chain of parents")
                 ? nullptr
                 : owner,
             GetParent(parent));
