@@ -291,8 +291,10 @@ LPSTR GetCommandLineA();
 // read memory that may not be mapped. Only the current process (GetCurrentProcess()) can be
 // read; any other handle fails with ERROR_INVALID_HANDLE. A range that is not readable as a
 // whole fails with ERROR_PARTIAL_COPY (299), *bytesRead (when given) holding the bytes copied
-// before the gap. Async-signal-safe (one system call), for crash handlers.
+// before the gap, or with ERROR_NOACCESS (998) when not one byte could be read.
+// Async-signal-safe (one system call), for crash handlers.
 #define ERROR_PARTIAL_COPY 299ul
+#define ERROR_NOACCESS 998ul
 BOOL ReadProcessMemory(HANDLE process, LPCVOID baseAddress, LPVOID buffer, SIZE_T size,
                        SIZE_T* bytesRead);
 
@@ -422,12 +424,54 @@ BOOL DeleteFileA(LPCSTR fileName);
 // old file or the moved one, never neither. With MOVEFILE_REPLACE_EXISTING an existing file of
 // the new name is replaced (a folder is not: ERROR_ACCESS_DENIED); without it an existing name
 // gives ERROR_ALREADY_EXISTS. MOVEFILE_WRITE_THROUGH returns only once the move is on disk. Only
-// moves within one file system (no MOVEFILE_COPY_ALLOWED: ERROR_NOT_SAME_DEVICE); other flags
-// give ERROR_INVALID_PARAMETER. Sharing marks of open handles are not checked.
+// moves within one file system: MOVEFILE_COPY_ALLOWED is accepted, but a move to another one
+// fails with ERROR_NOT_SAME_DEVICE; other flags give ERROR_INVALID_PARAMETER. A missing or empty
+// name gives ERROR_PATH_NOT_FOUND, a null new name ERROR_INVALID_PARAMETER. As DeleteFileA, it
+// fails with ERROR_SHARING_VIOLATION while a handle with data access and without
+// FILE_SHARE_DELETE is open on the file or on the one it would replace.
 #define MOVEFILE_REPLACE_EXISTING 0x00000001ul
+#define MOVEFILE_COPY_ALLOWED 0x00000002ul
 #define MOVEFILE_WRITE_THROUGH 0x00000008ul
 #define ERROR_NOT_SAME_DEVICE 17ul
 BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags);
+
+// Folders and names. GetTempPathA gives the first of TMP, TEMP and TMPDIR that is set, else
+// "\tmp\", always ending in '\' (the length without the zero; when the buffer is too small, the
+// size needed with it). CreateDirectoryA fails on a taken name with ERROR_ALREADY_EXISTS and on
+// a missing folder on the way with ERROR_PATH_NOT_FOUND; RemoveDirectoryA removes an empty
+// folder only (ERROR_DIR_NOT_EMPTY; a file: ERROR_DIRECTORY). GetFileAttributesA gives
+// FILE_ATTRIBUTE_DIRECTORY for a folder and FILE_ATTRIBUTE_ARCHIVE for a file, with
+// FILE_ATTRIBUTE_READONLY when the owner may not write it. FindFirstFileA lists the names of
+// one folder that match the last component of the pattern ('*' and '?', without regard to
+// case), "." and ".." included; FindNextFileA gives ERROR_NO_MORE_FILES at the end.
+#define FILE_ATTRIBUTE_READONLY 0x00000001ul
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010ul
+#define FILE_ATTRIBUTE_ARCHIVE 0x00000020ul
+#define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFul
+struct FILETIME {
+  DWORD dwLowDateTime;
+  DWORD dwHighDateTime;
+};
+struct WIN32_FIND_DATAA {
+  DWORD dwFileAttributes;
+  FILETIME ftCreationTime;  // times are not given: zero
+  FILETIME ftLastAccessTime;
+  FILETIME ftLastWriteTime;
+  DWORD nFileSizeHigh;
+  DWORD nFileSizeLow;
+  DWORD dwReserved0;
+  DWORD dwReserved1;
+  CHAR cFileName[MAX_PATH];
+  CHAR cAlternateFileName[14];
+};
+typedef WIN32_FIND_DATAA* LPWIN32_FIND_DATAA;
+DWORD GetTempPathA(DWORD size, LPSTR buffer);
+BOOL CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES attributes);
+BOOL RemoveDirectoryA(LPCSTR path);
+DWORD GetFileAttributesA(LPCSTR path);
+HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data);
+BOOL FindNextFileA(HANDLE find, LPWIN32_FIND_DATAA data);
+BOOL FindClose(HANDLE find);
 
 // ---------------------------------------------------------------------------------------------
 // Initialisation ("profile") files, with the semantics of the Windows functions: sections and
@@ -438,7 +482,10 @@ BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags);
 // flush the file to disk (that is left to the system's cache); an existing file keeps its
 // permissions, and a symbolic link is written through. Writers of the layer's processes take turns per
 // folder, so no edit of one is lost to another. A relative file name is taken from the current
-// directory.
+// directory (on Windows a bare name means the Windows folder). The file is opened as CreateFileA
+// opens it, so the sharing of other handles applies: while a handle does not share writing, a
+// write fails with ERROR_SHARING_VIOLATION and changes nothing; while one does not share
+// reading, a read gives the default (or an empty list) with that error.
 //
 // Reading: matching single or double quotes around a value are dropped; a missing key gives
 // the default without its trailing blanks. A null section lists the section names, a null key
@@ -457,7 +504,8 @@ BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags);
 // Writing: a null key deletes the section (every part of that name), a null value the key; a
 // value replaced keeps its line and its key's spelling. Line breaks inside a written name or
 // value become blanks, as they could not be read back. All three arguments null "flushes"
-// (writes are never cached).
+// (writes are never cached); else a null section fails, with ERROR_FILE_NOT_FOUND when the file
+// is missing and ERROR_INVALID_PARAMETER when it is there.
 
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue,
                                LPSTR returned, DWORD size, LPCSTR fileName);

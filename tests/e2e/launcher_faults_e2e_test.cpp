@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "InstallFolder.h"
-#include "scoped_variable.h"
+#include "conformance.h"  // ScopedVariable
 #include "win32.h"
 
 // After the platform headers: <sys/stat.h>, which GoogleTest includes, defines st_atime.

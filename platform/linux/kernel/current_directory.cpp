@@ -25,8 +25,12 @@ DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer) {
 }
 
 BOOL SetCurrentDirectoryA(LPCSTR path) {
-  if (!path || !*path) {
+  if (!path) {
     SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (!*path) {  // as the system names an empty path
+    SetLastError(ERROR_INVALID_NAME);
     return FALSE;
   }
   const std::string posixPath = zrt::ToPosixPath(path);

@@ -60,6 +60,7 @@ const SystemText kSystemTexts[] = {
     {203, "The system could not find the environment option that was entered."},
     {267, "The directory name is invalid."},
     {288, "Attempt to release mutex not owned by caller."},
+    {299, "Only part of a ReadProcessMemory or WriteProcessMemory request was completed."},
     {317, "The system cannot find message text for message number 0x%1 in the message file for %2."},
     {995, "The I/O operation has been aborted because of either a thread exit or an application "
           "request."},
@@ -129,12 +130,13 @@ bool ExpandInserts(const char* text, va_list* arguments, std::string& out) {
 }  // namespace
 
 // FROM_SYSTEM only. A text that does not fit the buffer with its terminating zero makes the
-// call fail with ERROR_INSUFFICIENT_BUFFER and leaves the buffer as it was.
+// call fail with ERROR_INSUFFICIENT_BUFFER and leaves the buffer as it was; a null buffer holds
+// nothing, whatever size is given.
 DWORD FormatMessageA(DWORD flags, LPCVOID, DWORD messageId, DWORD languageId, LPSTR buffer,
                      DWORD size, va_list* arguments) {
   const DWORD unsupported = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_STRING |
                             FORMAT_MESSAGE_FROM_HMODULE;
-  if (!(flags & FORMAT_MESSAGE_FROM_SYSTEM) || (flags & unsupported) || !buffer) {
+  if (!(flags & FORMAT_MESSAGE_FROM_SYSTEM) || (flags & unsupported)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
@@ -156,7 +158,7 @@ DWORD FormatMessageA(DWORD flags, LPCVOID, DWORD messageId, DWORD languageId, LP
     return 0;
   }
   message += "\r\n";
-  if (message.size() + 1 > size) {
+  if (!buffer || message.size() + 1 > size) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;
   }

@@ -16,7 +16,9 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <utility>
 
+#include "file_sharing.h"
 #include "filter_files.h"
 #include "handles.h"
 #include "path_errors.h"
@@ -204,8 +206,11 @@ int LockDescriptor(int fd, DWORD access) {
 HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
                    LPSECURITY_ATTRIBUTES, DWORD creationDisposition, DWORD, HANDLE) {
   using namespace zrt;
-  if (!fileName || !*fileName || creationDisposition < CREATE_NEW ||
-      creationDisposition > TRUNCATE_EXISTING ||
+  if (fileName && !*fileName) {  // as the system names an empty path
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
+  if (!fileName || creationDisposition < CREATE_NEW || creationDisposition > TRUNCATE_EXISTING ||
       (creationDisposition == TRUNCATE_EXISTING && !(desiredAccess & GENERIC_WRITE))) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
@@ -335,6 +340,43 @@ DWORD GetFileSize(HANDLE file, LPDWORD fileSizeHigh) {
   return low;
 }
 
+namespace zrt {
+
+NameChange::NameChange(const std::string& posixPath, const std::string& otherPosixPath)
+    : fds_{-1, -1}, held_{false, false}, refused_(false) {
+  const int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  // A name without a file (or not ours to open) has nothing to share.
+  fds_[0] = open(posixPath.c_str(), flags);
+  if (!otherPosixPath.empty()) fds_[1] = open(otherPosixPath.c_str(), flags);
+  struct stat first = {}, second = {};
+  const bool both = fds_[0] >= 0 && fds_[1] >= 0 && fstat(fds_[0], &first) == 0 &&
+                    fstat(fds_[1], &second) == 0;
+  if (both && first.st_dev == second.st_dev && first.st_ino == second.st_ino) {
+    close(fds_[1]);
+    fds_[1] = -1;
+  } else if (both && std::make_pair(second.st_dev, second.st_ino) <
+                         std::make_pair(first.st_dev, first.st_ino)) {
+    std::swap(fds_[0], fds_[1]);
+  }
+  for (int i = 0; i < 2; ++i) {
+    if (fds_[i] < 0) continue;
+    int result;
+    while ((result = flock(fds_[i], LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    held_[i] = result == 0;
+    refused_ = refused_ || (held_[i] && MarkedByOthers(fds_[i], RefusesMark(kDelete)));
+  }
+}
+
+NameChange::~NameChange() {
+  for (int i = 1; i >= 0; --i) {
+    if (held_[i]) flock(fds_[i], LOCK_UN);
+    if (fds_[i] >= 0) close(fds_[i]);
+  }
+}
+
+}  // namespace zrt
+
 // As on Windows, a file that some open does not share for deletion is not deleted.
 BOOL DeleteFileA(LPCSTR fileName) {
   using namespace zrt;
@@ -348,16 +390,13 @@ BOOL DeleteFileA(LPCSTR fileName) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
-  const int lockFd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  bool refused = false;
   int error = 0;
+  bool refused = false;
   {
-    // The gate is held over the unlink, so no open can slip in between check and deletion.
-    Gate gate(lockFd);
-    refused = lockFd >= 0 && gate.Held() && MarkedByOthers(lockFd, RefusesMark(kDelete));
+    const NameChange change(path);
+    refused = change.Refused();
     if (!refused && unlink(path.c_str()) != 0) error = errno;
   }
-  if (lockFd >= 0) close(lockFd);
   if (refused || error) {
     SetLastError(refused ? ERROR_SHARING_VIOLATION : ErrorForPath(error, path));
     return FALSE;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <string>
 
+#include "file_sharing.h"
 #include "path_errors.h"
 #include "paths.h"
 #include "win32.h"
@@ -16,7 +17,10 @@
 namespace zrt {
 namespace {
 
-const DWORD kKnownFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+// MOVEFILE_COPY_ALLOWED only permits a copy across volumes, which is not offered: within one
+// file system the move is the same.
+const DWORD kKnownFlags =
+    MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH;
 
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -68,13 +72,24 @@ DWORD MoveError(int error, const std::string& from) {
 
 BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
   using namespace zrt;
-  if (!existingFileName || !*existingFileName || !newFileName || !*newFileName ||
-      (flags & ~kKnownFlags) != 0) {
+  // No name, or an empty one, names no file; a null new name (which only schedules a deletion
+  // at the next start of the system) is refused.
+  if (!existingFileName || !*existingFileName || (newFileName && !*newFileName)) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  if (!newFileName || (flags & ~kKnownFlags) != 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   const std::string from = ToPosixPath(existingFileName);
   const std::string to = ToPosixPath(newFileName);
+  // Both names change: neither file may be open without sharing deletion.
+  const NameChange change(from, to);
+  if (change.Refused()) {
+    SetLastError(ERROR_SHARING_VIOLATION);
+    return FALSE;
+  }
   int error = 0;
   if (flags & MOVEFILE_REPLACE_EXISTING) {
     struct stat info;

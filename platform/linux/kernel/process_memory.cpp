@@ -48,7 +48,7 @@ BOOL ReadProcessMemory(HANDLE process, LPCVOID baseAddress, LPVOID buffer, SIZE_
     copied = CopyThroughMemoryFile(baseAddress, buffer, size);
   if (copied > 0 && bytesRead) *bytesRead = static_cast<SIZE_T>(copied);
   if (copied != static_cast<ssize_t>(size)) {
-    SetLastError(ERROR_PARTIAL_COPY);
+    SetLastError(copied > 0 ? ERROR_PARTIAL_COPY : ERROR_NOACCESS);
     return FALSE;
   }
   return TRUE;

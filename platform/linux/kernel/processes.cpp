@@ -18,6 +18,7 @@
 #include "command_line.h"
 #include "futex.h"
 #include "handles.h"
+#include "path_errors.h"
 #include "paths.h"
 
 #include <fcntl.h>
@@ -249,10 +250,10 @@ struct ChildFailure {
   _exit(127);
 }
 
-DWORD ErrorForFailure(const ChildFailure& failure) {
+DWORD ErrorForFailure(const ChildFailure& failure, const std::string& program) {
   if (failure.stage == 0) return ERROR_DIRECTORY;
   if (failure.error == ENOEXEC || failure.error == ELIBBAD) return ERROR_BAD_EXE_FORMAT;
-  return ErrorFromErrno(failure.error);
+  return ErrorForPath(failure.error, program);  // a missing folder on the way: its own error
 }
 
 // Starts the child; the pid, or -1 with the Win32 error set.
@@ -286,7 +287,7 @@ pid_t Launch(LaunchPlan& plan, int* exitCodeReadEnd) {
       while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
       }
     }
-    SetLastError(pid < 0 ? ErrorFromErrno(forkError) : ErrorForFailure(failure));
+    SetLastError(pid < 0 ? ErrorFromErrno(forkError) : ErrorForFailure(failure, plan.program));
     close(exitPipe[0]);
     return -1;
   }

@@ -65,36 +65,53 @@ std::string OnOneLine(const char* text) {
   return s;
 }
 
-// The whole file; false (with the error) when it cannot be read.
-bool ReadWholeFile(const std::string& path, std::string& text, DWORD& error) {
+// Closes a handle of CreateFileA at the end of the scope.
+class FileHandle {
+ public:
+  explicit FileHandle(HANDLE handle) : handle_(handle) {}
+  ~FileHandle() {
+    if (Valid()) CloseHandle(handle_);
+  }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE Get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+// The whole file; false (with the error) when it cannot be read. The file is opened as
+// CreateFileA opens it, so the other handles' sharing applies: a read shares everything with
+// them, a write (forWriting) asks for write access too and fails with ERROR_SHARING_VIOLATION
+// while a handle does not share writing, as on Windows.
+bool ReadWholeFile(const std::string& path, std::string& text, DWORD& error,
+                   bool forWriting = false) {
   text.clear();
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = ErrorFromErrno(errno);
+  const FileHandle file(CreateFileA(path.c_str(), GENERIC_READ | (forWriting ? GENERIC_WRITE : 0),
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid()) {
+    error = GetLastError();
     return false;
   }
   // Read into a buffer of the file's size, so that a large file is not copied as it grows.
-  struct stat info;
-  if (fstat(fd, &info) == 0 && info.st_size > 0) {
-    if (static_cast<unsigned long long>(info.st_size) >= text.max_size()) {
-      close(fd);
-      error = ERROR_NOT_ENOUGH_MEMORY;
-      return false;
-    }
-    text.reserve(static_cast<size_t>(info.st_size));
+  DWORD high = 0;
+  const DWORD low = GetFileSize(file.Get(), &high);
+  if (high != 0 || (low != INVALID_FILE_SIZE && low >= text.max_size())) {
+    error = ERROR_NOT_ENOUGH_MEMORY;
+    return false;
   }
+  if (low != INVALID_FILE_SIZE) text.reserve(low);
   char chunk[65536];
-  ssize_t n;
-  while ((n = read(fd, chunk, sizeof chunk)) != 0) {
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = ErrorFromErrno(errno);
-      close(fd);
+  DWORD n = 0;
+  do {
+    if (!ReadFile(file.Get(), chunk, sizeof chunk, &n, nullptr)) {
+      error = GetLastError();
       return false;
     }
-    text.append(chunk, static_cast<size_t>(n));
-  }
-  close(fd);
+    text.append(chunk, n);
+  } while (n != 0);
   return true;
 }
 
@@ -285,7 +302,7 @@ UINT ParseProfileInt(const std::string& text) {
   const bool negative = i < text.size() && text[i] == '-';
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
   unsigned base = 10;
-  if (text.compare(i, 2, "0x") == 0 || text.compare(i, 2, "0X") == 0) {
+  if (text.compare(i, 2, "0x") == 0) {  // a lower-case x only, as the system's parser
     base = 16;
     i += 2;
   }
@@ -354,7 +371,7 @@ BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileNam
   RemoveTemporariesOfDeadWriters(FolderOf(path), path.substr(path.rfind('/') + 1));
   std::string text;
   DWORD error = ERROR_SUCCESS;
-  if (!ReadWholeFile(path, text, error) && error != ERROR_FILE_NOT_FOUND) {
+  if (!ReadWholeFile(path, text, error, true) && error != ERROR_FILE_NOT_FOUND) {
     SetLastError(error);
     return FALSE;
   }
@@ -380,7 +397,11 @@ BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileNam
 
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
   if (!section && !key && !value) return TRUE;  // "flush the cache": writes are never cached
-  if (!section || !fileName || !*fileName) {
+  if (!section) {  // what the system answers, whether the file is there or not
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
+  if (!fileName || !*fileName) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }

@@ -12,6 +12,24 @@ namespace {
 // A mutex whose owner may die unseen is looked at again this often while it is waited on.
 constexpr uint64_t kPollingSliceMs = 200;
 
+// What the pseudo handles of the current process and thread stand for in a wait: a process or
+// thread never sees itself end, so the wait lasts its time-out, as on Windows.
+class CurrentProcessOrThread : public KernelObject {
+ public:
+  std::atomic<uint32_t>* ChangeCounter() override { return &never_; }
+
+ private:
+  std::atomic<uint32_t> never_{0};
+};
+
+std::shared_ptr<KernelObject> WaitableObjectOf(HANDLE handle) {
+  if (handle == GetCurrentProcess() || handle == GetCurrentThread()) {
+    static const auto self = std::make_shared<CurrentProcessOrThread>();
+    return self;
+  }
+  return ObjectOf(handle);
+}
+
 uint64_t DeadlineAfter(DWORD milliseconds) {
   return milliseconds == INFINITE ? UINT64_MAX : MonotonicMs() + milliseconds;
 }
@@ -58,7 +76,7 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
   }
   std::vector<std::shared_ptr<zrt::KernelObject>> objects;
   for (DWORD i = 0; i < count; ++i) {
-    auto object = zrt::ObjectOf(handles[i]);
+    auto object = zrt::WaitableObjectOf(handles[i]);
     if (!object || !object->ChangeCounter()) {
       SetLastError(ERROR_INVALID_HANDLE);
       return WAIT_FAILED;

@@ -8,12 +8,13 @@
 //   segv                   writes through a null pointer
 //   raise:<signal number>  raises the signal
 //   hang                   waits for ever
+//   hold:<file>            opens the file without sharing, sets the event named in CHILD_READY,
+//                          and waits for ever
+//   profile-writes:<file>  writes the keys Child0 to Child99 of section S to the profile file
 //   record:<file>          writes the command line, the current directory, and what the
 //                          environment held when the first static constructor ran, then ends
 #include <signal.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -40,14 +41,20 @@ void CrashNow() { *static_cast<volatile int*>(nullptr) = 1; }
 UINT Number(const char* text) { return static_cast<UINT>(strtoul(text, nullptr, 0)); }
 
 void Record(const char* file) {
-  FILE* out = fopen(file, "wb");
-  if (!out) ExitProcess(90);
-  char here[4096] = "";
-  if (!getcwd(here, sizeof here)) ExitProcess(91);
+  char here[MAX_PATH] = "";
+  const DWORD length = GetCurrentDirectoryA(sizeof here, here);
+  if (length == 0 || length >= sizeof here) ExitProcess(91);
   const char* mark = getenv("CHILD_MARK");
-  fprintf(out, "%s\n%s\n%s\n%s\n", GetCommandLineA(), here,
-          environmentAtStart.privateVariables.c_str(), mark ? mark : "");
-  fclose(out);
+  const std::string text = std::string(GetCommandLineA()) + "\n" + here + "\n" +
+                           environmentAtStart.privateVariables + "\n" + (mark ? mark : "") +
+                           "\n";
+  const HANDLE out = CreateFileA(file, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD written = 0;
+  if (out == INVALID_HANDLE_VALUE ||
+      !WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
+      written != text.size() || !CloseHandle(out))
+    ExitProcess(90);
 }
 
 }  // namespace
@@ -71,7 +78,20 @@ int main() {
   }
   if (verb == "segv" || verb == "crash-filter") CrashNow();
   if (verb == "raise") raise(static_cast<int>(Number(argument)));
-  if (verb == "hang") WaitForSingleObject(CreateEventA(nullptr, TRUE, FALSE, nullptr), INFINITE);
+  if (verb == "hold") {
+    const HANDLE file = CreateFileA(argument, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const char* ready = getenv("CHILD_READY");
+    const HANDLE event = ready ? OpenEventA(EVENT_ALL_ACCESS, FALSE, ready) : nullptr;
+    if (file == INVALID_HANDLE_VALUE || !event || !SetEvent(event)) ExitProcess(92);
+  }
+  if (verb == "hang" || verb == "hold") WaitForSingleObject(CreateEventA(nullptr, TRUE, FALSE, nullptr), INFINITE);
+  if (verb == "profile-writes") {
+    for (int i = 0; i < 100; ++i)
+      if (!WritePrivateProfileStringA("S", ("Child" + std::to_string(i)).c_str(), "1", argument))
+        ExitProcess(93);
+    ExitProcess(0);
+  }
   if (verb == "record") {
     Record(argument);
     ExitProcess(0);

@@ -12,8 +12,6 @@
 //   chdir DIR         makes DIR the current directory
 //   hang              waits for ever
 //   exit-existed      ends at once with 183 when the last mutex found the name, else 0
-#include <unistd.h>
-
 #include <map>
 #include <string>
 
@@ -45,7 +43,7 @@ bool Step(const std::string& verb, const std::string& name) {
   if (verb == "set") return SetEvent(handles[name]) != FALSE;
   if (verb == "reset") return ResetEvent(handles[name]) != FALSE;
   if (verb == "wait") return WaitForSingleObject(handles[name], 30000) == WAIT_OBJECT_0;
-  if (verb == "chdir") return chdir(name.c_str()) == 0;
+  if (verb == "chdir") return SetCurrentDirectoryA(name.c_str()) != FALSE;
   return false;
 }
 

@@ -1,36 +1,24 @@
 // GetCurrentDirectoryA's size rules and SetCurrentDirectoryA's errors.
-#include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <climits>
-#include <fstream>
 #include <string>
 
-#include "win32.h"
+#include "conformance.h"
 
 namespace {
 
 class CurrentDirectory : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(getcwd(saved_, sizeof saved_), nullptr);
-    char pattern[] = "/tmp/zrt-cwd-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    ASSERT_TRUE(scratch_.Made());
+    const DWORD length = GetCurrentDirectoryA(MAX_PATH, saved_);
+    ASSERT_TRUE(length > 0 && length < MAX_PATH);
   }
-  void TearDown() override {
-    ASSERT_EQ(chdir(saved_), 0);
-    ASSERT_EQ(system(("rm -rf '" + folder_ + "'").c_str()), 0);
-  }
-  static std::string Windows(std::string path) {
-    for (char& c : path)
-      if (c == '/') c = '\\';
-    return path;
-  }
+  // Back where the test started, so the scratch folder can go.
+  void TearDown() override { ASSERT_TRUE(SetCurrentDirectoryA(saved_)); }
+  static std::string Windows(const std::string& path) { return zrt_test::WindowsPath(path); }
 
-  char saved_[PATH_MAX];
-  std::string folder_;
+  char saved_[MAX_PATH];
+  zrt_test::ScratchFolder scratch_{"cwd"};
+  const std::string folder_ = scratch_.Path();
 };
 
 TEST_F(CurrentDirectory, TheResultIsTheLengthOrTheSizeNeeded) {
@@ -58,8 +46,8 @@ TEST_F(CurrentDirectory, TheResultIsTheLengthOrTheSizeNeeded) {
 
 TEST_F(CurrentDirectory, ChangingToWhatIsNoFolderFailsAndChangesNothing) {
   ASSERT_TRUE(SetCurrentDirectoryA(folder_.c_str()));
-  std::ofstream(folder_ + "/file.txt") << "x";
-  ASSERT_EQ(mkdir((folder_ + "/sub").c_str(), 0755), 0);
+  ASSERT_TRUE(zrt_test::PutFile(folder_ + "/file.txt", "x"));
+  ASSERT_TRUE(CreateDirectoryA((folder_ + "/sub").c_str(), nullptr));
   struct Case {
     std::string path;
     BOOL result;
@@ -69,7 +57,7 @@ TEST_F(CurrentDirectory, ChangingToWhatIsNoFolderFailsAndChangesNothing) {
       {folder_ + "/missing", FALSE, ERROR_FILE_NOT_FOUND, folder_},
       {folder_ + "/missing/deeper", FALSE, ERROR_PATH_NOT_FOUND, folder_},
       {folder_ + "/file.txt", FALSE, ERROR_DIRECTORY, folder_},
-      {"", FALSE, ERROR_INVALID_PARAMETER, folder_},
+      {"", FALSE, ERROR_INVALID_NAME, folder_},
       {"sub", TRUE, 0, folder_ + "/sub"},  // relative to the current directory
       {".\\sub\\..", TRUE, 0, folder_},
   };

@@ -1,16 +1,15 @@
 // Environment variables as GetEnvironmentVariableA gives them and SetEnvironmentVariableA sets
 // them.
-#include <gtest/gtest.h>
-#include <stdlib.h>
-
 #include <string>
 
-#include "win32.h"
+#include "conformance.h"
 
 namespace {
 
+using zrt_test::ScopedVariable;
+
 TEST(Environment, AValueFitsWithItsZeroOrTheSizeNeededIsGiven) {
-  setenv("ZRT_TEST_VARIABLE", "script.txt", 1);
+  const ScopedVariable variable("ZRT_TEST_VARIABLE", "script.txt");
   char buffer[32] = "untouched";
   struct Case {
     DWORD size;
@@ -33,7 +32,7 @@ TEST(Environment, AValueFitsWithItsZeroOrTheSizeNeededIsGiven) {
 }
 
 TEST(Environment, AnUnsetVariableGivesZeroAndItsError) {
-  unsetenv("ZRT_TEST_UNSET");
+  const ScopedVariable unset("ZRT_TEST_UNSET", nullptr);
   char buffer[8] = "kept";
   SetLastError(0);
   EXPECT_EQ(0u, GetEnvironmentVariableA("ZRT_TEST_UNSET", buffer, sizeof buffer));

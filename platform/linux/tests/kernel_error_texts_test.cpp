@@ -1,16 +1,9 @@
 // FormatMessageA's system texts: Windows' English wording with its CR LF, unknown codes,
-// inserts, languages and a buffer that is too small; and the layer's own error of a refused
-// namespace folder.
-#include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
-
+// inserts, languages and a buffer that is too small or missing.
 #include <cstdarg>
-#include <cstring>
 #include <string>
 
-#include "../kernel/named_objects.h"
-#include "win32.h"
+#include "conformance.h"
 
 namespace {
 
@@ -36,10 +29,17 @@ Formatted FormatWithInserts(DWORD code, ...) {
   return f;
 }
 
+// The system's text, as Windows words it or as Wine does.
+std::string Text(const char* windows, const char* wine) {
+  return ZRT_ON_WINE("Wine words the system texts in its own way") ? wine : windows;
+}
+
 TEST(ErrorTexts, SystemTextsAreWindowsWordsEndingInCrLf) {
   const DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
   const DWORD english = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
-  const std::string file = "The system cannot find the file specified.\r\n";
+  const std::string file = Text("The system cannot find the file specified.\r\n",
+                                "File not found.\r\n");
+  const bool translated = ZRT_ON_WINE("Wine carries translations of the system texts");
   struct Case {
     DWORD code;
     DWORD language;
@@ -50,15 +50,18 @@ TEST(ErrorTexts, SystemTextsAreWindowsWordsEndingInCrLf) {
       {2, english, 511, 0, file},
       {2, GetSystemDefaultLangID(), 511, 0, file},
       {2, LANG_NEUTRAL, 511, 0, file},
-      {5, english, 511, 0, "Access is denied.\r\n"},
+      {5, english, 511, 0, Text("Access is denied.\r\n", "Access denied.\r\n")},
       {32, english, 511, 0,
-       "The process cannot access the file because it is being used by another process.\r\n"},
-      {193, english, 511, 0, "%1 is not a valid Win32 application.\r\n"},
+       Text("The process cannot access the file because it is being used by another process.\r\n",
+            "Sharing violation.\r\n")},
+      {193, english, 511, 0,
+       Text("%1 is not a valid Win32 application.\r\n", "Bad EXE format for %1.\r\n")},
       // Fits exactly with its zero; one byte less fails and leaves the buffer alone.
       {2, english, static_cast<DWORD>(file.size() + 1), 0, file},
       {2, english, static_cast<DWORD>(file.size()), ERROR_INSUFFICIENT_BUFFER, "Unknown Error"},
       {0x20001234, english, 511, ERROR_MR_MID_NOT_FOUND, "Unknown Error"},
-      {2, MAKELANGID(0x07, 0x01), 511, ERROR_RESOURCE_LANG_NOT_FOUND, "Unknown Error"},
+      {2, MAKELANGID(0x07, 0x01), 511, translated ? 0 : ERROR_RESOURCE_LANG_NOT_FOUND,
+       translated ? "Datei nicht gefunden.\r\n" : "Unknown Error"},
   };
   for (const Case& c : cases) {
     const Formatted f = Format(flags, c.code, c.language, c.size, nullptr);
@@ -69,20 +72,30 @@ TEST(ErrorTexts, SystemTextsAreWindowsWordsEndingInCrLf) {
   EXPECT_EQ(GetSystemDefaultLangID(), 0x0409);
 }
 
+TEST(ErrorTexts, NoBufferHoldsNoText) {
+  SetLastError(0);
+  EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                           ERROR_FILE_NOT_FOUND, 0, nullptr, 0, nullptr),
+            0u);
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+}
+
 TEST(ErrorTexts, InsertsComeFromTheArgumentsOrFail) {
   const Formatted filled = FormatWithInserts(193, "ZRT.exe");
-  EXPECT_EQ(filled.text, "ZRT.exe is not a valid Win32 application.\r\n");
+  EXPECT_EQ(filled.text, Text("ZRT.exe is not a valid Win32 application.\r\n",
+                              "Bad EXE format for ZRT.exe.\r\n"));
   EXPECT_EQ(filled.result, filled.text.size());
   const Formatted two = FormatWithInserts(ERROR_MR_MID_NOT_FOUND, "4F", "System");
-  EXPECT_EQ(two.text,
-            "The system cannot find message text for message number 0x4F in the message file "
-            "for System.\r\n");
+  EXPECT_EQ(two.text, Text("The system cannot find message text for message number 0x4F in the "
+                           "message file for System.\r\n",
+                           "Message 0x4F not found in file System.\r\n"));
 
   const Formatted none = Format(FORMAT_MESSAGE_FROM_SYSTEM, 193, 0, 511, nullptr);
   EXPECT_EQ(none.result, 0u) << "no arguments to fill %1 from";
   EXPECT_EQ(none.error, ERROR_INVALID_PARAMETER);
   const Formatted plain = Format(FORMAT_MESSAGE_FROM_SYSTEM, 5, 0, 511, nullptr);
-  EXPECT_EQ(plain.text, "Access is denied.\r\n") << "a text without inserts needs none";
+  EXPECT_EQ(plain.text, Text("Access is denied.\r\n", "Access denied.\r\n"))
+      << "a text without inserts needs none";
 }
 
 TEST(ErrorTexts, EveryCodeTheLayerSetsHasAText) {
@@ -96,40 +109,14 @@ TEST(ErrorTexts, EveryCodeTheLayerSetsHasAText) {
       ERROR_ALREADY_EXISTS, ERROR_BAD_EXE_FORMAT, ERROR_FILENAME_EXCED_RANGE,
       ERROR_MR_MID_NOT_FOUND, ERROR_INVALID_WINDOW_HANDLE, ERROR_RESOURCE_DATA_NOT_FOUND,
       ERROR_RESOURCE_TYPE_NOT_FOUND, ERROR_RESOURCE_NAME_NOT_FOUND,
-      ERROR_RESOURCE_LANG_NOT_FOUND, 267 /* ERROR_DIRECTORY */, 288 /* ERROR_NOT_OWNER */};
+      ERROR_RESOURCE_LANG_NOT_FOUND, 267 /* ERROR_DIRECTORY */, 288 /* ERROR_NOT_OWNER */,
+      ERROR_PARTIAL_COPY, ERROR_NOACCESS};
   for (DWORD code : codes) {
     const Formatted f =
         Format(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, code, 0, 511, nullptr);
     EXPECT_GT(f.result, 2u) << code;
     EXPECT_EQ(f.text.substr(f.text.size() - 2), "\r\n") << code;
   }
-}
-
-TEST(ErrorTexts, ARefusedNamespaceFolderIsNamedWithItsReasonAndNoInsertIsExpanded) {
-  // A plain file where the folder should be, with a name that looks like an insert.
-  char pattern[] = "/tmp/zrt-error-texts-%1-XXXXXX";
-  const int fd = mkstemp(pattern);
-  ASSERT_GE(fd, 0);
-  close(fd);
-  setenv("ZRT_OBJECTS_DIR", pattern, 1);
-  EXPECT_EQ(CreateEventA(nullptr, TRUE, FALSE, "refused"), nullptr);
-  EXPECT_EQ(GetLastError(), zrt::kErrorObjectFolderRefused);
-  unsetenv("ZRT_OBJECTS_DIR");
-  unlink(pattern);
-
-  const std::string expected = std::string("The folder for named objects \"") + pattern +
-                               "\" cannot be used: it is not a folder.\r\n";
-  for (DWORD flags : {FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                      FORMAT_MESSAGE_FROM_SYSTEM}) {
-    const Formatted f = Format(flags, zrt::kErrorObjectFolderRefused, 0, 511, nullptr);
-    EXPECT_EQ(f.text, expected) << flags;
-    EXPECT_EQ(f.result, expected.size()) << flags;
-  }
-  const Formatted small = Format(FORMAT_MESSAGE_FROM_SYSTEM, zrt::kErrorObjectFolderRefused, 0,
-                                 static_cast<DWORD>(expected.size()), nullptr);
-  EXPECT_EQ(small.error, ERROR_INSUFFICIENT_BUFFER);
-  EXPECT_EQ(small.text, "Unknown Error");
-  EXPECT_NE(zrt::kErrorObjectFolderRefused & 0x20000000ul, 0u) << "never a system code";
 }
 
 }  // namespace

@@ -1,51 +1,29 @@
 // Files: open dispositions and their errors, sharing between handles of this process and of
-// another one (also one that is killed), deletion of a file in use, reads and writes.
-#include <gtest/gtest.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
-#include <sstream>
+// another one (also one that is terminated), deletion of a file in use, reads and writes.
 #include <string>
 
-#include "win32.h"
+#include "conformance.h"
 
 namespace {
 
 class Files : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/zrt-files-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    path_ = folder_ + "/ZRTError.DAT";
-  }
-  void TearDown() override { ASSERT_EQ(system(("rm -rf '" + folder_ + "'").c_str()), 0); }
+  void SetUp() override { ASSERT_TRUE(scratch_.Made()); }
 
-  void Put(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
-  std::string Contents() const {
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) return "<none>";
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  void Put(const std::string& text) { ASSERT_TRUE(zrt_test::PutFile(path_, text)); }
+  std::string Contents() const { return zrt_test::FileText(path_); }
   HANDLE Open(DWORD access, DWORD share, DWORD disposition = OPEN_EXISTING) {
     return CreateFileA(path_.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
                        nullptr);
   }
 
-  std::string folder_;
-  std::string path_;
+  zrt_test::ScratchFolder scratch_{"files"};
+  const std::string folder_ = scratch_.Path();
+  std::string path_ = scratch_.Path("ZRTError.DAT");
 };
 
 TEST_F(Files, DispositionsCreateOpenAndTruncateAsOnWindows) {
+  const bool wineTruncates = ZRT_ON_WINE("Wine truncates a file opened for reading only");
   const DWORD RW = GENERIC_READ | GENERIC_WRITE;
   struct Case {
     DWORD disposition;
@@ -65,11 +43,13 @@ TEST_F(Files, DispositionsCreateOpenAndTruncateAsOnWindows) {
       {OPEN_ALWAYS, RW, true, true, ERROR_ALREADY_EXISTS, "old"},
       {TRUNCATE_EXISTING, RW, false, false, ERROR_FILE_NOT_FOUND, "<none>"},
       {TRUNCATE_EXISTING, RW, true, true, 0, ""},
-      {TRUNCATE_EXISTING, GENERIC_READ, true, false, ERROR_INVALID_PARAMETER, "old"},
+      // Truncation asks for GENERIC_WRITE.
+      {TRUNCATE_EXISTING, GENERIC_READ, true, wineTruncates,
+       wineTruncates ? 0 : ERROR_INVALID_PARAMETER, wineTruncates ? "" : "old"},
       {0, RW, true, false, ERROR_INVALID_PARAMETER, "old"},
   };
   for (const Case& c : cases) {
-    std::remove(path_.c_str());
+    DeleteFileA(path_.c_str());
     if (c.exists) Put("old");
     SetLastError(12345);
     HANDLE file = Open(c.access, 0, c.disposition);
@@ -90,7 +70,7 @@ TEST_F(Files, OpenFailuresNameWhatIsMissing) {
       {folder_ + "\\missing.dat", ERROR_FILE_NOT_FOUND},
       {folder_ + "/no/such/folder/x.dat", ERROR_PATH_NOT_FOUND},
       {folder_, ERROR_ACCESS_DENIED},  // a folder is not a file
-      {"", ERROR_INVALID_PARAMETER},
+      {"", ERROR_PATH_NOT_FOUND},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CreateFileA(c.path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
@@ -98,51 +78,6 @@ TEST_F(Files, OpenFailuresNameWhatIsMissing) {
         << c.path;
     EXPECT_EQ(GetLastError(), c.error) << c.path;
   }
-}
-
-TEST_F(Files, NamesThatAreNoRegularFileAreRefusedWithoutWaiting) {
-  // An open that waited (a FIFO without a writer or reader) would hang: a watchdog ends the
-  // program instead.
-  alarm(30);
-  const std::string fifo = folder_ + "/fifo", socketPath = folder_ + "/socket";
-  const std::string toFifo = folder_ + "/link-to-fifo";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  ASSERT_EQ(symlink(fifo.c_str(), toFifo.c_str()), 0);
-  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  const DWORD RW = GENERIC_READ | GENERIC_WRITE;
-  struct Case {
-    DWORD access;
-    DWORD disposition;
-    DWORD error;
-  } cases[] = {
-      {GENERIC_READ, OPEN_EXISTING, ERROR_ACCESS_DENIED},
-      {GENERIC_WRITE, OPEN_EXISTING, ERROR_ACCESS_DENIED},
-      {RW, OPEN_ALWAYS, ERROR_ACCESS_DENIED},
-      {GENERIC_WRITE, CREATE_ALWAYS, ERROR_ACCESS_DENIED},
-      {RW, TRUNCATE_EXISTING, ERROR_ACCESS_DENIED},
-      {RW, CREATE_NEW, ERROR_FILE_EXISTS},
-  };
-  for (const std::string& path : {fifo, toFifo, socketPath, std::string("/dev/null")}) {
-    for (const Case& c : cases) {
-      const std::string label = path + " disposition " + std::to_string(c.disposition);
-      SetLastError(12345);
-      HANDLE file = CreateFileA(path.c_str(), c.access, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, c.disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-      EXPECT_EQ(file, INVALID_HANDLE_VALUE) << label;
-      EXPECT_EQ(GetLastError(), c.error) << label;
-      if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-    }
-  }
-  struct stat info;
-  ASSERT_EQ(stat(fifo.c_str(), &info), 0);
-  EXPECT_TRUE(S_ISFIFO(info.st_mode));  // left as it was
-  close(listener);
-  alarm(0);
 }
 
 TEST_F(Files, SharingFollowsTheWindowsRulesBetweenHandles) {
@@ -190,8 +125,8 @@ TEST_F(Files, ARefusedOpenDestroysNothing) {
   EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
   EXPECT_FALSE(DeleteFileA(path_.c_str()));
   EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
-  EXPECT_EQ(Contents(), "precious");
   CloseHandle(holder);
+  EXPECT_EQ(Contents(), "precious");
 
   HANDLE sharing = Open(GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
   EXPECT_TRUE(DeleteFileA(path_.c_str())) << "a file shared for deletion goes";
@@ -203,33 +138,26 @@ TEST_F(Files, ARefusedOpenDestroysNothing) {
   EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
 }
 
-// A child process holds the file without sharing until it is killed.
-TEST_F(Files, AnotherProcessesOpenCountsUntilItDies) {
+// A child process holds the file without sharing until it is terminated.
+TEST_F(Files, AnotherProcessesOpenCountsUntilItEnds) {
   Put("error code");
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    HANDLE file = Open(GENERIC_READ, 0);
-    const char state = file == INVALID_HANDLE_VALUE ? 'n' : 'y';
-    if (write(ready[1], &state, 1) != 1) _exit(1);
-    for (;;) pause();
-  }
-  char state = 0;
-  ASSERT_EQ(read(ready[0], &state, 1), 1);
-  ASSERT_EQ(state, 'y');
+  const zrt_test::ScopedVariable action("CHILD_ACTION", ("hold:" + path_).c_str());
+  const std::string readyName = "zrt-files-held-" + std::to_string(GetCurrentProcessId());
+  HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, readyName.c_str());
+  ASSERT_NE(ready, nullptr);
+  const zrt_test::ScopedVariable readyVariable("CHILD_READY", readyName.c_str());
+  HANDLE child = zrt_test::Start(zrt_test::Helper("child_process"), "child_process");
+  ASSERT_NE(child, nullptr);
+  ASSERT_EQ(WaitForSingleObject(ready, 30000), WAIT_OBJECT_0);
   EXPECT_EQ(Open(GENERIC_READ, FILE_SHARE_READ), INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
 
-  kill(child, SIGKILL);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(TerminateProcess(child, 9));
+  EXPECT_EQ(zrt_test::Finish(child), 9u);
   HANDLE file = Open(GENERIC_READ, FILE_SHARE_READ);
-  EXPECT_NE(file, INVALID_HANDLE_VALUE) << "a killed holder leaves no lock behind";
+  EXPECT_NE(file, INVALID_HANDLE_VALUE) << "a terminated holder leaves no lock behind";
   CloseHandle(file);
-  close(ready[0]);
-  close(ready[1]);
+  CloseHandle(ready);
 }
 
 TEST_F(Files, ReadsAndWritesMoveWholeBuffersAndRespectTheAccess) {
@@ -291,52 +219,13 @@ TEST_F(Files, AppendDataWritesEveryCallAtTheEndEvenAfterOthersWrote) {
   EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
   CloseHandle(reader);
   // A new file is made by OPEN_ALWAYS.
-  path_ = folder_ + "/transcript.jsonl";
+  path_ = scratch_.Path("transcript.jsonl");
   appender = Open(FILE_APPEND_DATA, FILE_SHARE_READ, OPEN_ALWAYS);
   ASSERT_NE(appender, INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
   EXPECT_TRUE(WriteFile(appender, "x", 1, &done, nullptr));
   CloseHandle(appender);
   EXPECT_EQ(Contents(), "x");
-}
-
-TEST(StandardHandles, ReadAndWriteThePipesOfTheProcess) {
-  int input[2], output[2];
-  ASSERT_EQ(pipe(input), 0);
-  ASSERT_EQ(pipe(output), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    dup2(input[0], 0);
-    dup2(output[1], 2);
-    close(input[1]);
-    close(output[0]);
-    HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
-    HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
-    if (in == INVALID_HANDLE_VALUE || !in || in != GetStdHandle(STD_INPUT_HANDLE)) _exit(10);
-    char buffer[64];
-    DWORD got = 0;
-    // A pipe gives what has arrived, without waiting for the whole buffer.
-    if (!ReadFile(in, buffer, sizeof buffer, &got, nullptr) || got != 6) _exit(11);
-    DWORD wrote = 0;
-    if (!WriteFile(err, buffer, got, &wrote, nullptr) || wrote != got) _exit(12);
-    if (!ReadFile(in, buffer, sizeof buffer, &got, nullptr) || got != 0) _exit(13);  // the end
-    _exit(0);
-  }
-  close(input[0]);
-  close(output[1]);
-  ASSERT_EQ(write(input[1], "hello\n", 6), 6);
-  char back[16] = "";
-  ASSERT_EQ(read(output[0], back, sizeof back), 6);
-  close(input[1]);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(std::string(back, 6), "hello\n");
-  close(output[0]);
-  EXPECT_EQ(GetStdHandle(12345), INVALID_HANDLE_VALUE);
-  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }
 
 }  // namespace

@@ -1,46 +1,29 @@
 // MoveFileExA against the Windows behaviour: replacing or keeping an existing name, the errors
 // of missing files and folders, and a replacement that no reader ever sees as a missing file.
-#include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
-#include "win32.h"
+#include "conformance.h"
 
 namespace {
 
-class MoveFile : public ::testing::Test {
+class FileMoves : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/zrt-move-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { ASSERT_EQ(system(("rm -rf '" + folder_ + "'").c_str()), 0); }
+  void SetUp() override { ASSERT_TRUE(scratch_.Made()); }
 
-  std::string Path(const std::string& name) const { return folder_ + "/" + name; }
+  std::string Path(const std::string& name) const { return scratch_.Path(name); }
   void Write(const std::string& name, const std::string& text) const {
-    std::ofstream(Path(name), std::ios::binary) << text;
+    ASSERT_TRUE(zrt_test::PutFile(Path(name), text));
   }
   // The file's text, or "<none>".
-  std::string Read(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    if (!in) return "<none>";
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string Read(const std::string& name) const { return zrt_test::FileText(Path(name)); }
 
-  std::string folder_;
+  zrt_test::ScratchFolder scratch_{"move"};
+  const std::string folder_ = scratch_.Path();
 };
 
-TEST_F(MoveFile, ReplacesOrKeepsTheNewNameAsTheFlagsSay) {
+TEST_F(FileMoves, ReplacesOrKeepsTheNewNameAsTheFlagsSay) {
   struct Case {
     const char* what;
     bool targetThere;
@@ -53,13 +36,13 @@ TEST_F(MoveFile, ReplacesOrKeepsTheNewNameAsTheFlagsSay) {
       {"a free name, replacing", false, MOVEFILE_REPLACE_EXISTING, true, 0},
       {"a free name, not replacing", false, 0, true, 0},
       {"a taken name is kept", true, 0, false, ERROR_ALREADY_EXISTS},
-      {"copying is not offered", false, 0x2 /* MOVEFILE_COPY_ALLOWED */, false,
-       ERROR_INVALID_PARAMETER},
+      {"copying allowed, but not needed", true, MOVEFILE_COPY_ALLOWED | MOVEFILE_REPLACE_EXISTING,
+       true, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Write("new.tmp", "new");
-    unlink(Path("Hardware.ini").c_str());
+    DeleteFileA(Path("Hardware.ini").c_str());
     if (c.targetThere) Write("Hardware.ini", "old");
     SetLastError(0);
     EXPECT_EQ(MoveFileExA(Path("new.tmp").c_str(), Path("Hardware.ini").c_str(), c.flags) != 0,
@@ -72,9 +55,9 @@ TEST_F(MoveFile, ReplacesOrKeepsTheNewNameAsTheFlagsSay) {
   }
 }
 
-TEST_F(MoveFile, FailsWithTheErrorsOfWindows) {
+TEST_F(FileMoves, FailsWithTheErrorsOfWindows) {
   Write("file", "x");
-  ASSERT_EQ(mkdir(Path("folder").c_str(), 0755), 0);
+  ASSERT_TRUE(CreateDirectoryA(Path("folder").c_str(), nullptr));
   const std::string file = Path("file"), folder = Path("folder");
   const std::string missing = Path("missing"), to = Path("to");
   const std::string inMissingFolder = Path("no/such/file");
@@ -87,9 +70,9 @@ TEST_F(MoveFile, FailsWithTheErrorsOfWindows) {
       {"no such file", missing.c_str(), to.c_str(), ERROR_FILE_NOT_FOUND},
       {"no folder for the new name", file.c_str(), inMissingFolder.c_str(), ERROR_PATH_NOT_FOUND},
       {"a folder is not replaced", file.c_str(), folder.c_str(), ERROR_ACCESS_DENIED},
-      {"no source name", nullptr, folder.c_str(), ERROR_INVALID_PARAMETER},
-      {"no new name", file.c_str(), nullptr, ERROR_INVALID_PARAMETER},
-      {"an empty name", "", folder.c_str(), ERROR_INVALID_PARAMETER},
+      {"no source name", nullptr, folder.c_str(), ERROR_PATH_NOT_FOUND},
+      {"an empty name", "", folder.c_str(), ERROR_PATH_NOT_FOUND},
+      {"an empty new name", file.c_str(), "", ERROR_PATH_NOT_FOUND},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -98,24 +81,69 @@ TEST_F(MoveFile, FailsWithTheErrorsOfWindows) {
     EXPECT_EQ(GetLastError(), c.error);
   }
   EXPECT_EQ(Read("file"), "x") << "a failed move leaves the file";
+  if (ZRT_ON_LAYER("a null new name is refused; Wine deletes the file, which the platform does "
+                   "only at the next start, with MOVEFILE_DELAY_UNTIL_REBOOT")) {
+    EXPECT_FALSE(MoveFileExA(file.c_str(), nullptr, MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(Read("file"), "x");
+  }
 }
 
-TEST_F(MoveFile, TakesWindowsPathsRelativeToTheCurrentDirectory) {
+TEST_F(FileMoves, TakesWindowsPathsRelativeToTheCurrentDirectory) {
   Write("a.tmp", "a");
   char previous[MAX_PATH] = {};
   ASSERT_NE(GetCurrentDirectoryA(MAX_PATH, previous), 0u);
   ASSERT_TRUE(SetCurrentDirectoryA(folder_.c_str()));
-  std::string windowsFolder = folder_;
-  for (char& c : windowsFolder)
-    if (c == '/') c = '\\';
+  const std::string windowsFolder = zrt_test::WindowsPath(folder_);
   EXPECT_TRUE(MoveFileExA("a.tmp", (windowsFolder + "\\b.ini").c_str(), 0));
   ASSERT_TRUE(SetCurrentDirectoryA(previous));
   EXPECT_EQ(Read("b.ini"), "a");
 }
 
+// A move changes two names: it is refused while the file, or the one it would replace, is open
+// without sharing deletion, and then nothing changes.
+TEST_F(FileMoves, OpenHandlesThatDoNotShareDeletionRefuseTheMove) {
+  const DWORD all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  const bool wineRefusesOpenTargets =
+      ZRT_ON_WINE("Wine refuses to replace a file that is open, even one shared for deletion");
+  struct Case {
+    const char* what;
+    const char* held;
+    DWORD share;
+    bool moves;
+  } cases[] = {
+      {"the file, not shared for deletion", "new.tmp", FILE_SHARE_READ | FILE_SHARE_WRITE, false},
+      {"the file, shared for deletion", "new.tmp", all, true},
+      {"the replaced file, not shared for deletion", "Hardware.ini",
+       FILE_SHARE_READ | FILE_SHARE_WRITE, false},
+      {"the replaced file, shared for deletion", "Hardware.ini", all, !wineRefusesOpenTargets},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("new.tmp", "new");
+    Write("Hardware.ini", "old");
+    HANDLE holder = CreateFileA(Path(c.held).c_str(), GENERIC_READ, c.share, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    SetLastError(0);
+    EXPECT_EQ(MoveFileExA(Path("new.tmp").c_str(), Path("Hardware.ini").c_str(),
+                          MOVEFILE_REPLACE_EXISTING) != FALSE,
+              c.moves);
+    if (!c.moves) {
+      EXPECT_EQ(GetLastError(),
+                std::string(c.held) == "Hardware.ini" && wineRefusesOpenTargets
+                    ? ERROR_ACCESS_DENIED
+                    : ERROR_SHARING_VIOLATION);
+    }
+    CloseHandle(holder);
+    EXPECT_EQ(Read("Hardware.ini"), c.moves ? "new" : "old");
+    EXPECT_EQ(Read("new.tmp"), c.moves ? "<none>" : "new");
+  }
+}
+
 // The replacement is one step: a reader that opens the name in a loop always finds a file,
 // and always a whole one.
-TEST_F(MoveFile, AReaderNeverFindsTheReplacedNameMissing) {
+TEST_F(FileMoves, AReaderNeverFindsTheReplacedNameMissing) {
   const std::string target = Path("Hardware.ini"), temporary = Path("Hardware.new");
   const std::string whole(20000, 'w');
   Write("Hardware.ini", whole);
@@ -123,19 +151,21 @@ TEST_F(MoveFile, AReaderNeverFindsTheReplacedNameMissing) {
   std::atomic<int> misses{0}, reads{0};
   std::thread reader([&] {
     while (!done) {
-      std::ifstream in(target, std::ios::binary);
-      std::stringstream text;
-      text << in.rdbuf();
-      if (!in || text.str() != whole) ++misses;
+      if (zrt_test::FileText(target) != whole) ++misses;
       ++reads;
     }
   });
+  int moved = 0;
   for (int i = 0; i < 300; ++i) {
     Write("Hardware.new", whole);
-    ASSERT_TRUE(MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING));
+    if (MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) ++moved;
   }
   done = true;
   reader.join();
+  if (!ZRT_ON_WINE("Wine, as Windows before its renames with POSIX semantics, refuses to "
+                   "replace a file that is open, even one shared for deletion")) {
+    EXPECT_EQ(moved, 300);
+  }
   EXPECT_GT(reads, 0);
   EXPECT_EQ(misses, 0);
 }

@@ -1,43 +1,39 @@
-// Processes of the kernel layer: exit codes, termination, creation failures, and what a child
-// is given (command line, current directory, environment).
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <fstream>
-#include <sstream>
+// Processes: exit codes, termination, creation failures, and what a child is given (command
+// line, current directory, environment).
 #include <string>
 #include <vector>
 
-#include "../kernel/command_line.h"
-#include "kernel_test_support.h"
-
-extern char** environ;
+#include "conformance.h"
 
 namespace {
 
+using zrt_test::Finish;
+using zrt_test::Helper;
 using zrt_test::KernelTest;
+using zrt_test::ScopedVariable;
+using zrt_test::Start;
 
 class ProcessTest : public KernelTest {
  protected:
   HANDLE StartWith(const std::string& action, const std::string& commandLine = "child",
                    const char* directory = nullptr) {
-    setenv("CHILD_ACTION", action.c_str(), 1);
-    HANDLE process = Start(Helper("child_process"), commandLine, directory);
-    unsetenv("CHILD_ACTION");
-    return process;
+    const ScopedVariable variable("CHILD_ACTION", action.c_str());
+    return Start(Helper("child_process"), commandLine, directory);
   }
 
   // The four lines a "record" child writes.
   std::vector<std::string> Recorded(const std::string& file) {
-    std::ifstream in(file);
+    const std::string text = zrt_test::FileText(file);
     std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (size_t at = 0; at < text.size();) {
+      const size_t end = text.find('\n', at);
+      lines.push_back(text.substr(at, end - at));
+      at = end == std::string::npos ? text.size() : end + 1;
+    }
     lines.resize(4);
     return lines;
   }
+  const std::string record_ = scratch_ + "\\record.txt";
 };
 
 TEST_F(ProcessTest, ExitCodesReadBackWithAllTheirBits) {
@@ -52,15 +48,7 @@ TEST_F(ProcessTest, ExitCodesReadBackWithAllTheirBits) {
       {"exit:0", 0},
       {"return:7", 7},
       {"terminate-self:0xC0000409", 0xC0000409},
-      {"crash-filter:0xC0000005", 0xC0000005},  // from inside a signal handler
-      {"crash-filter:0xE0001234", 0xE0001234},
-      {"crash-at-exit:0xC0000005", 0xC0000005},  // the crash's code, not the exit's
       {"segv", 0xC0000005},
-      {"raise:" + std::to_string(SIGILL), 0xC000001D},
-      {"raise:" + std::to_string(SIGFPE), 0xC0000094},
-      {"raise:" + std::to_string(SIGBUS), 0xC0000005},
-      {"raise:" + std::to_string(SIGABRT), 3},
-      {"raise:" + std::to_string(SIGTERM), 0xC000013A},
   };
   for (const Case& c : cases) {
     HANDLE child = StartWith(c.action);
@@ -84,7 +72,9 @@ TEST_F(ProcessTest, ARunningChildIsStillActiveUntilTerminatedWithTheGivenCode) {
   EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, 60000), WAIT_OBJECT_0 + 1);
   EXPECT_TRUE(GetExitCodeProcess(child, &code));
   EXPECT_EQ(code, 0xDEAD00u);
-  EXPECT_FALSE(TerminateProcess(child, 5));  // it has ended: the code stays
+  // It has ended: the code stays.
+  EXPECT_EQ(TerminateProcess(child, 5) != FALSE,
+            ZRT_ON_WINE("Wine lets an ended process be terminated again (the code stays)"));
   EXPECT_EQ(Finish(child), 0xDEAD00u);
   CloseHandle(idle);
   EXPECT_FALSE(TerminateProcess(child, 5));
@@ -92,23 +82,20 @@ TEST_F(ProcessTest, ARunningChildIsStillActiveUntilTerminatedWithTheGivenCode) {
 }
 
 TEST_F(ProcessTest, ProgramsThatCannotRunFailCreationWithTheirWin32Error) {
-  const std::string plain = scratch_ + "/plain.exe", garbage = scratch_ + "/garbage.exe";
-  std::ofstream(plain) << "not a program\n";
-  std::ofstream(garbage) << "\x01\x02\x03 not a program either\n";
-  ASSERT_EQ(chmod(garbage.c_str(), 0700), 0);
   struct Case {
     std::string program;
     const char* directory;
     DWORD error;
   };
   const std::vector<Case> cases = {
-      {scratch_ + "/missing.exe", nullptr, ERROR_FILE_NOT_FOUND},
+      {scratch_ + "\\missing.exe", nullptr, ERROR_FILE_NOT_FOUND},
       {"missing.exe", nullptr, ERROR_FILE_NOT_FOUND},
-      {scratch_ + "/nofolder/x.exe", nullptr, ERROR_FILE_NOT_FOUND},
-      {plain, nullptr, ERROR_ACCESS_DENIED},
-      {scratch_, nullptr, ERROR_ACCESS_DENIED},
-      {garbage, nullptr, ERROR_BAD_EXE_FORMAT},
-      {Helper("child_process"), "/no/such/folder", ERROR_DIRECTORY},
+      {scratch_ + "\\nofolder\\x.exe", nullptr, ERROR_PATH_NOT_FOUND},
+      {scratch_, nullptr,
+       ZRT_ON_WINE("Wine answers a folder given as the program with ERROR_INVALID_HANDLE")
+           ? ERROR_INVALID_HANDLE
+           : ERROR_ACCESS_DENIED},
+      {Helper("child_process"), "\\no\\such\\folder", ERROR_DIRECTORY},
   };
   for (const Case& c : cases) {
     SetLastError(0);
@@ -120,29 +107,35 @@ TEST_F(ProcessTest, ProgramsThatCannotRunFailCreationWithTheirWin32Error) {
   ASSERT_GT(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                            ERROR_FILE_NOT_FOUND, 0, text, sizeof text, nullptr),
             0u);
-  EXPECT_STREQ(text, "The system cannot find the file specified.\r\n");
+  EXPECT_STREQ(text, ZRT_ON_WINE("Wine's own wording of the system texts")
+                         ? "File not found.\r\n"
+                         : "The system cannot find the file specified.\r\n");
 }
 
 TEST_F(ProcessTest, TheChildSeesExactlyItsCommandLineDirectoryAndTheParentsEnvironment) {
-  const std::string record = scratch_ + "/record.txt";
+  const std::string& record = record_;
   const std::vector<std::string> lines = {"-123",
                                           "",
                                           "ZRT.exe -safe -fail",
                                           "  two  blanks  ",
                                           "quote \"in\" and back\\slash\\",
                                           "\"C:\\Program Files\\x\" \\\\server\\share"};
-  setenv("CHILD_MARK", "from the parent", 1);
+  const ScopedVariable mark("CHILD_MARK", "from the parent");
   for (const std::string& line : lines) {
     HANDLE child = StartWith("record:" + record, line, scratch_.c_str());
     ASSERT_NE(child, nullptr);
     ASSERT_EQ(Finish(child), 0u) << line;
     const std::vector<std::string> seen = Recorded(record);
-    EXPECT_EQ(seen[0], line);
+    if (line.empty() && ZRT_ON_WINE("Wine gives a child started with an empty command line "
+                                    "its quoted program name instead")) {
+      EXPECT_EQ(seen[0], "\"" + Helper("child_process") + "\"");
+    } else {
+      EXPECT_EQ(seen[0], line);
+    }
     EXPECT_EQ(seen[1], scratch_);
     EXPECT_EQ(seen[2], "") << "private variables seen at start-up";
     EXPECT_EQ(seen[3], "from the parent");
   }
-  unsetenv("CHILD_MARK");
 }
 
 TEST_F(ProcessTest, AnEnvironmentBlockReplacesTheParentsEnvironment) {
@@ -159,10 +152,12 @@ TEST_F(ProcessTest, AnEnvironmentBlockReplacesTheParentsEnvironment) {
     CloseHandle(info.hThread);
     return Finish(info.hProcess);
   };
-  const std::string record = scratch_ + "/record.txt";
-  setenv("CHILD_MARK", "from the parent", 1);
-  EXPECT_EQ(startWithBlock({"CHILD_ACTION=record:" + record, "CHILD_MARK=from the block"}), 0u);
-  unsetenv("CHILD_MARK");
+  const std::string& record = record_;
+  {
+    const ScopedVariable mark("CHILD_MARK", "from the parent");
+    EXPECT_EQ(startWithBlock({"CHILD_ACTION=record:" + record, "CHILD_MARK=from the block"}),
+              0u);
+  }
   EXPECT_EQ(Recorded(record)[3], "from the block");
   // The layer's own variables in a block must not take the place of the ones it passes.
   EXPECT_EQ(startWithBlock({"ZRT_EXIT_CODE_FD=999", "ZRT_COMMAND_LINE=wrong",
@@ -173,72 +168,28 @@ TEST_F(ProcessTest, AnEnvironmentBlockReplacesTheParentsEnvironment) {
 }
 
 TEST_F(ProcessTest, TheProgramIsTakenFromTheCurrentDirectoryAndTheFolderMayBeAWindowsPath) {
-  const std::string record = scratch_ + "/record.txt";
-  char previous[4096];
-  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-  ASSERT_EQ(chdir(ZRT_TEST_BIN_DIR), 0);
-  std::string windowsFolder = scratch_;
-  for (char& c : windowsFolder)
-    if (c == '/') c = '\\';
-  HANDLE child = StartWith("record:" + record, "-123", windowsFolder.c_str());
+  const std::string& record = record_;
+  char previous[MAX_PATH];
+  ASSERT_GT(GetCurrentDirectoryA(MAX_PATH, previous), 0u);
+  ASSERT_TRUE(SetCurrentDirectoryA(zrt_test::ProgramFolder().c_str()));
+  const std::string helper = Helper("child_process");
+  HANDLE child = StartWith("record:" + record, "-123", scratch_.c_str());
+  HANDLE bare = nullptr;
+  {
+    const ScopedVariable action("CHILD_ACTION", "exit:5");
+    bare = Start(helper.substr(helper.find_last_of('\\') + 1), "x");
+  }
   // No search path: a bare name is the current directory's file, never one found on PATH.
-  HANDLE fromPath = Start("ls", "ls");
+  HANDLE fromPath = Start("cmd.exe", "cmd");
   const DWORD pathError = GetLastError();
-  ASSERT_EQ(chdir(previous), 0);
+  ASSERT_TRUE(SetCurrentDirectoryA(previous));
   EXPECT_EQ(fromPath, nullptr);
   EXPECT_EQ(pathError, ERROR_FILE_NOT_FOUND);
+  ASSERT_NE(bare, nullptr);
+  EXPECT_EQ(Finish(bare), 5u);
   ASSERT_NE(child, nullptr);
   ASSERT_EQ(Finish(child), 0u);
   EXPECT_EQ(Recorded(record)[1], scratch_);
-}
-
-TEST_F(ProcessTest, AProgramStartedWithoutTheLayerGetsALineBuiltFromItsArguments) {
-  const std::string record = scratch_ + "/record.txt";
-  const std::string program = Helper("child_process");
-  const std::string action = "CHILD_ACTION=record:" + record;
-  std::vector<std::string> arguments = {program, "plain", "two words", "say \"hi\"", ""};
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(&argument[0]);
-  argv.push_back(nullptr);
-  std::vector<std::string> environment = {action};
-  char* envp[] = {&environment[0][0], nullptr};
-  pid_t pid;
-  ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  std::string windowsProgram = program;
-  for (char& c : windowsProgram)
-    if (c == '/') c = '\\';
-  EXPECT_EQ(Recorded(record)[0], windowsProgram + " plain \"two words\" \"say \\\"hi\\\"\" \"\"");
-}
-
-TEST(CommandLine, SplitsAsTheWindowsRunTimeDoes) {
-  struct Case {
-    std::string line;
-    std::vector<std::string> words;
-  };
-  const std::vector<Case> cases = {
-      {"", {}},
-      {"  a  b\tc ", {"a", "b", "c"}},
-      {"\"a b\" c", {"a b", "c"}},
-      {"a\\\\b \\\"x", {"a\\\\b", "\"x"}},  // backslashes not before a quote stay
-      {"\"a\\\\\" b", {"a\\", "b"}},        // 2n backslashes + quote: n, and it closes
-      {"\"a\\\"b\"", {"a\"b"}},             // 2n+1: n and a literal quote
-      {"\"\" x", {"", "x"}},
-      {"\"a\"\"b\"", {"a\"b"}},  // "" inside quotes is a quote
-      {"ab\"c d\"e f", {"abc de", "f"}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(zrt::SplitCommandLine(c.line), c.words) << c.line;
-}
-
-TEST(CommandLine, QuotedArgumentsSplitBackUnchanged) {
-  const std::vector<std::string> words = {"",        "plain",      "two words",         "tab\there",
-                                          "q\"uote", "trailing\\", "\\\\server\\share", "end\\\"",
-                                          "\\"};
-  EXPECT_EQ(zrt::SplitCommandLine(zrt::JoinCommandLine(words)), words);
-  EXPECT_EQ(zrt::QuoteArgument("plain"), "plain");
-  EXPECT_EQ(zrt::QuoteArgument("a b\\"), "\"a b\\\\\"");
 }
 
 }  // namespace

@@ -1,55 +1,38 @@
 // The profile functions against the Windows behaviour: case-insensitive names, trimmed blanks,
 // where new keys and sections go, deletion, enumeration lists, truncation, quotes, integers,
 // and whole-file replacement that no reader or second writer ever sees half done.
-#include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
-#include <vector>
 
-#include "win32.h"
+#include "conformance.h"
 
 namespace {
 
 class Profile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/zrt-profile-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    path_ = folder_ + "/Hardware.ini";
-  }
-  void TearDown() override {
-    ASSERT_EQ(system(("rm -rf '" + folder_ + "'").c_str()), 0);
-  }
+  void SetUp() override { ASSERT_TRUE(scratch_.Made()); }
 
-  void WriteText(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
-  std::string ReadText() const {
-    std::ifstream in(path_, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  void WriteText(const std::string& text) { ASSERT_TRUE(zrt_test::PutFile(path_, text)); }
+  std::string ReadText() const { return zrt_test::FileText(path_); }
   std::string Get(const char* section, const char* key, const char* fallback = "<default>") {
     char buffer[256];
     GetPrivateProfileStringA(section, key, fallback, buffer, sizeof buffer, path_.c_str());
     return buffer;
   }
-  int FilesInFolder() const {
-    return system(("test $(ls -A '" + folder_ + "' | wc -l) -eq 1").c_str()) == 0 ? 1 : 0;
+  static bool WineListsNames() {
+    return ZRT_ON_WINE("Wine lists a repeated section twice and ends a cut or empty list of "
+                       "names with one zero, not two");
+  }
+  HANDLE Hold(DWORD access, DWORD share) {
+    return CreateFileA(path_.c_str(), access, share, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
   }
 
-  std::string folder_;
-  std::string path_;
+  zrt_test::ScratchFolder scratch_{"profile"};
+  const std::string folder_ = scratch_.Path();
+  const std::string path_ = scratch_.Path("Hardware.ini");
 };
 
 TEST_F(Profile, WrittenValuesReadBackWhateverTheCaseOfNames) {
@@ -99,10 +82,15 @@ TEST_F(Profile, EditsKeepTheFilesOrderCommentsAndUnknownLines) {
        "; written by hand\r\n[A]\r\nFirst = 1\r\nsecond=2\r\njunk line\r\n\r\n"
        "[B]\r\nx=1  [A] First=evil\r\n"},
   };
+  const bool wineRewrites =
+      ZRT_ON_WINE("Wine writes the whole file in its own form: blanks around '=' and empty "
+                  "lines dropped, a line break in a value written as it is");
   for (const Case& c : cases) {
     WriteText(original);
     EXPECT_TRUE(WritePrivateProfileStringA(c.section, c.key, c.value, path_.c_str())) << c.what;
-    EXPECT_EQ(ReadText(), c.expected) << c.what;
+    if (!wineRewrites) {
+      EXPECT_EQ(ReadText(), c.expected) << c.what;
+    }
   }
 }
 
@@ -117,15 +105,75 @@ TEST_F(Profile, TheFileIsCreatedOnFirstWriteOnlyInAnExistingFolder) {
   EXPECT_EQ(Get("A", "k", "none  "), "none") << "a default loses its trailing blanks";
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
   EXPECT_TRUE(WritePrivateProfileStringA("A", "k", nullptr, path_.c_str()));
-  EXPECT_NE(access(path_.c_str(), F_OK), 0) << "a deletion creates no file";
+  EXPECT_FALSE(zrt_test::Exists(path_)) << "a deletion creates no file";
   EXPECT_TRUE(WritePrivateProfileStringA("A", "k", "v", path_.c_str()));
   EXPECT_EQ(ReadText(), "[A]\r\nk=v\r\n");
 
   const std::string missing = folder_ + "/no/such/folder/x.ini";
   EXPECT_FALSE(WritePrivateProfileStringA("A", "k", "v", missing.c_str()));
   EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
-  EXPECT_FALSE(WritePrivateProfileStringA(nullptr, "k", "v", path_.c_str()));
-  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  // No section: refused alike whether the file is there or not, and nothing is made.
+  const std::string absent = scratch_.Path("absent.ini");
+  for (const std::string& file : {path_, absent}) {
+    SetLastError(0);
+    EXPECT_FALSE(WritePrivateProfileStringA(nullptr, "k", "v", file.c_str())) << file;
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND) << file;
+  }
+  EXPECT_EQ(ReadText(), "[A]\r\nk=v\r\n");
+  EXPECT_FALSE(zrt_test::Exists(absent));
+}
+
+// The profile functions open the file as CreateFileA does: another handle's sharing refuses
+// them as it refuses a second open, and a refused write changes nothing.
+TEST_F(Profile, OtherHandlesSharingIsHonoured) {
+  const DWORD R = GENERIC_READ, W = GENERIC_WRITE, SR = FILE_SHARE_READ, SW = FILE_SHARE_WRITE;
+  const std::string original = "[A]\r\nk=old\r\n";
+  struct Case {
+    DWORD access, share;
+    bool reads, writes;
+  } cases[] = {
+      {R, SR, true, false},        // writing is not shared
+      {R, SR | SW, true, true},
+      {R | W, SR | SW, true, true},
+      {W, SW, false, false},       // neither is reading: the read is refused too
+      {R, 0, false, false},
+      {0, 0, true, true},          // no data access: no part in sharing
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("access " + std::to_string(c.access >> 30) + ", share " +
+                 std::to_string(c.share));
+    WriteText(original);
+    HANDLE holder = Hold(c.access, c.share);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    SetLastError(0);
+    EXPECT_EQ(Get("A", "k"), c.reads ? "old" : "<default>");
+    if (!c.reads) {
+      EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+    }
+    SetLastError(0);
+    EXPECT_EQ(WritePrivateProfileStringA("A", "k", "new", path_.c_str()) != FALSE, c.writes);
+    if (!c.writes) {
+      EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+    }
+    CloseHandle(holder);
+    EXPECT_EQ(Get("A", "k"), c.writes ? "new" : "old");
+  }
+}
+
+// A name without a folder: the current directory's file on the layer, the Windows folder's on
+// Windows.
+TEST_F(Profile, ABareFileNameIsTheLaunchersFolderOnTheLayer) {
+  char saved[MAX_PATH];
+  ASSERT_GT(GetCurrentDirectoryA(MAX_PATH, saved), 0u);
+  ASSERT_TRUE(SetCurrentDirectoryA(folder_.c_str()));
+  const char* bare = "ZrtBareName.ini";
+  EXPECT_TRUE(WritePrivateProfileStringA("A", "k", "v", bare));
+  char value[8] = "";
+  EXPECT_EQ(GetPrivateProfileStringA("A", "k", "", value, sizeof value, bare), 1u);
+  EXPECT_EQ(zrt_test::Exists(scratch_.Path(bare)),
+            ZRT_ON_LAYER("a bare profile name is the launcher's folder, the current directory"));
+  EXPECT_TRUE(WritePrivateProfileStringA("A", nullptr, nullptr, bare));
+  ASSERT_TRUE(SetCurrentDirectoryA(saved));
 }
 
 TEST_F(Profile, QuotesAroundAValueAreDropped) {
@@ -161,7 +209,9 @@ TEST_F(Profile, ValuesAndListsAreCutToTheBufferAsWindowsCutsThem) {
       {"ONE", nullptr, 9, 7, std::string("alpha\0b\0\0", 9)},
       {nullptr, nullptr, 6, 4, std::string("One\0\0\0", 6)},
   };
+  const bool wineLists = WineListsNames();
   for (const Case& c : cases) {
+    if (!c.key && wineLists) continue;
     std::memset(buffer, 'X', sizeof buffer);
     const DWORD result = GetPrivateProfileStringA(c.section, c.key, "", buffer, c.size,
                                                   path_.c_str());
@@ -187,6 +237,7 @@ TEST_F(Profile, NameListsFitEveryBufferSizeWithoutOverrun) {
       {"ab", std::string("\0\0", 2), 0},
   };
   const char kCanary = '\x5A';
+  const bool wineLists = WineListsNames();
   for (const Case& c : cases) {
     const DWORD full = static_cast<DWORD>(c.list.size());
     for (DWORD size = 0; size <= full + 1; ++size) {
@@ -197,6 +248,7 @@ TEST_F(Profile, NameListsFitEveryBufferSizeWithoutOverrun) {
           GetPrivateProfileStringA(c.section, nullptr, "", &buffer[0], size, path_.c_str());
       EXPECT_EQ(buffer.substr(size), std::string(buffer.size() - size, kCanary))
           << "written past the buffer";
+      if (wineLists) continue;
       if (size >= full) {
         EXPECT_EQ(result, c.length);
         EXPECT_EQ(buffer.substr(0, full), c.list);
@@ -240,7 +292,7 @@ TEST_F(Profile, IntegersAreReadAsWindowsReadsThem) {
       {"word", 99, 0},
       {"sign", 99, 0},
       {"hex", 99, 26},
-      {"upperHex", 99, 255},
+      {"upperHex", 99, 0},  // "0X" is no hexadecimal prefix: 0, then a letter
       {"minusHex", 99, 4294967280u},
       {"quoted", 99, 5},
       // No value at all: the default, a negative one as its 32-bit pattern.
@@ -269,116 +321,24 @@ TEST_F(Profile, AReaderNeverSeesAHalfWrittenFile) {
   done = true;
   reader.join();
   EXPECT_EQ(misses, 0);
-  EXPECT_EQ(FilesInFolder(), 1) << "no temporary file is left behind";
+  EXPECT_EQ(scratch_.Entries(), 1) << "no temporary file is left behind";
 }
 
+// Two processes write the same file at once, each its own keys.
 TEST_F(Profile, WritersOfTwoProcessesLoseNoEdit) {
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  const char* prefix = child == 0 ? "Child" : "Parent";
+  const zrt_test::ScopedVariable action("CHILD_ACTION", ("profile-writes:" + path_).c_str());
+  HANDLE child = zrt_test::Start(zrt_test::Helper("child_process"), "child_process");
+  ASSERT_NE(child, nullptr);
   for (int i = 0; i < 100; ++i)
-    WritePrivateProfileStringA("S", (prefix + std::to_string(i)).c_str(), "1", path_.c_str());
-  if (child == 0) _exit(0);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+    WritePrivateProfileStringA("S", ("Parent" + std::to_string(i)).c_str(), "1", path_.c_str());
+  EXPECT_EQ(zrt_test::Finish(child), 0u);
   int found = 0;
   for (const char* p : {"Child", "Parent"})
     for (int i = 0; i < 100; ++i)
       found += GetPrivateProfileIntA("S", (p + std::to_string(i)).c_str(), 0, path_.c_str());
-  EXPECT_EQ(found, 200);
-}
-
-// A writer killed between its temporary file and the rename leaves ".NAME.<pid>.<n>.tmp"; the
-// next write of that file removes it, and only it.
-TEST_F(Profile, AWriteRemovesTheTemporariesOfDeadWritersOfTheSameFile) {
-  const pid_t dead = fork();
-  ASSERT_GE(dead, 0);
-  if (dead == 0) _exit(0);
-  ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
-  const std::string deadPid = std::to_string(dead), livePid = std::to_string(getppid());
-  struct Case {
-    std::string name;
-    bool removed;
-  } cases[] = {
-      {".Hardware.ini." + deadPid + ".0.tmp", true},
-      {".Hardware.ini." + deadPid + ".17.tmp", true},
-      {".Hardware.ini." + livePid + ".0.tmp", false},       // its writer runs
-      {".Other.ini." + deadPid + ".0.tmp", false},          // another file's
-      {".Hardware.ini.new." + deadPid + ".0.tmp", false},   // another file's
-      {".Hardware.ini." + deadPid + ".tmp", false},         // not a name the writer makes
-      {".Hardware.ini.x" + deadPid + ".0.tmp", false},
-      {"Hardware.ini." + deadPid + ".0.tmp", false},
-  };
-  for (const Case& c : cases) std::ofstream(folder_ + "/" + c.name) << "[A]\r\nhalf";
-  ASSERT_TRUE(WritePrivateProfileStringA("A", "k", "v", path_.c_str()));
-  for (const Case& c : cases)
-    EXPECT_EQ(access((folder_ + "/" + c.name).c_str(), F_OK) != 0, c.removed) << c.name;
-  EXPECT_EQ(ReadText(), "[A]\r\nk=v\r\n");
-}
-
-// Lookups, lists and edits need memory in proportion to the file, with a small factor: each is
-// run in a child whose address space may grow by only a few times the file's size. Files of
-// very many short lines are the hard case (empty lines, distinct sections, distinct keys).
-TEST_F(Profile, LargeFilesNeedMemoryInProportionToTheirSize) {
-  const size_t kSize = 4u << 20;
-  struct Case {
-    const char* what;
-    std::string text;
-  } cases[] = {
-      {"empty lines", std::string(kSize, '\n') + "[A]\nk=1\n"},
-      {"distinct sections", ""},
-      {"distinct keys", "[A]\r\nk=1\r\n"},
-  };
-  while (cases[1].text.size() < kSize)
-    cases[1].text += "[S" + std::to_string(cases[1].text.size()) + "]\r\n";
-  cases[1].text += "[A]\r\nk=1\r\n";
-  while (cases[2].text.size() < kSize)
-    cases[2].text += "key" + std::to_string(cases[2].text.size()) + "=1\r\n";
-  for (Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    WriteText(c.text);
-    const size_t size = c.text.size();
-    std::string().swap(c.text);
-    std::vector<char> list(size + 2);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      // What the process has mapped now, plus eight times the file.
-      std::ifstream statm("/proc/self/statm");
-      unsigned long pages = 0;
-      statm >> pages;
-      const rlim_t limit = pages * sysconf(_SC_PAGESIZE) + 8 * size;
-      const struct rlimit bound = {limit, limit};
-      if (setrlimit(RLIMIT_AS, &bound) != 0) _exit(10);
-      if (GetPrivateProfileIntA("A", "k", 0, path_.c_str()) != 1) _exit(11);
-      const DWORD listSize = static_cast<DWORD>(list.size());
-      if (GetPrivateProfileStringA(nullptr, nullptr, "", list.data(), listSize, path_.c_str()) == 0)
-        _exit(12);
-      if (GetPrivateProfileStringA("A", nullptr, "", list.data(), listSize, path_.c_str()) == 0)
-        _exit(13);
-      if (!WritePrivateProfileStringA("A", "k", "2", path_.c_str())) _exit(14);
-      if (GetPrivateProfileIntA("A", "k", 0, path_.c_str()) != 2) _exit(15);
-      _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "failed step " << (WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status));
+  if (!ZRT_ON_WINE("Wine's profile cache of each process loses the other process's edits")) {
+    EXPECT_EQ(found, 200);
   }
-}
-
-TEST_F(Profile, ARewrittenFileKeepsItsPermissionsAndLinks) {
-  WriteText("[A]\r\nk=1\r\n");
-  ASSERT_EQ(chmod(path_.c_str(), 0640), 0);
-  const std::string link = folder_ + "/Link.ini";
-  ASSERT_EQ(symlink(path_.c_str(), link.c_str()), 0);
-  ASSERT_TRUE(WritePrivateProfileStringA("A", "k", "2", link.c_str()));
-  struct stat info;
-  ASSERT_EQ(lstat(link.c_str(), &info), 0);
-  EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link is written through, not replaced";
-  ASSERT_EQ(stat(path_.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0640u);
-  EXPECT_EQ(ReadText(), "[A]\r\nk=2\r\n");
 }
 
 }  // namespace

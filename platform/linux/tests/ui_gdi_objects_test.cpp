@@ -1,10 +1,9 @@
 // GDI objects and device contexts without a display: sizes, font descriptions, selection and
 // the ownership rules of DeleteObject, and the line layout of DrawTextA.
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <string>
 
+#include "conformance.h"
 #include "framework.h"
 
 namespace {
@@ -13,8 +12,9 @@ TEST(GdiObjects, BitmapsReportTheirSizeInA24ByteRecord) {
   struct Case {
     int width, height, expectedWidth, expectedHeight;
   };
+  HDC screen = GetDC(nullptr);
   for (const Case& c : {Case{640, 480, 640, 480}, Case{1, 1, 1, 1}, Case{0, 0, 1, 1}}) {
-    HBITMAP bitmap = CreateCompatibleBitmap(nullptr, c.width, c.height);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, c.width, c.height);
     ASSERT_NE(nullptr, bitmap);
     BITMAP info{};
     EXPECT_EQ(24, GetObjectA(bitmap, sizeof info, &info));
@@ -22,7 +22,11 @@ TEST(GdiObjects, BitmapsReportTheirSizeInA24ByteRecord) {
     EXPECT_EQ(c.expectedHeight, info.bmHeight);
     EXPECT_TRUE(DeleteObject(bitmap));
   }
-  EXPECT_EQ(nullptr, CreateCompatibleBitmap(nullptr, -1, 10));
+  if (ZRT_ON_LAYER("a negative size is refused; Wine makes a bitmap of it, and Windows "
+                   "documents nothing")) {
+    EXPECT_EQ(nullptr, CreateCompatibleBitmap(screen, -1, 10));
+  }
+  ReleaseDC(nullptr, screen);
 }
 
 TEST(GdiObjects, FontDescriptionsComeBackWholeWithTheFaceNameEndedInItsField) {
@@ -61,11 +65,16 @@ TEST(GdiObjects, SelectionReturnsThePreviousObjectAndASelectedBitmapIsNotDeleted
   HBITMAP bitmap = CreateCompatibleBitmap(dc, 10, 10);
   HGDIOBJ original = SelectObject(dc, bitmap);
   EXPECT_NE(nullptr, original);
-  EXPECT_FALSE(DeleteObject(bitmap)) << "still selected";
+  const bool wineDefers =
+      ZRT_ON_WINE("Wine takes the deletion of a selected object and deletes it once it is "
+                  "deselected; the documentation refuses it");
+  EXPECT_EQ(DeleteObject(bitmap) != FALSE, wineDefers) << "still selected";
   HDC other = CreateCompatibleDC(nullptr);
   EXPECT_EQ(nullptr, SelectObject(other, bitmap)) << "a bitmap is in one DC at a time";
   EXPECT_EQ(bitmap, SelectObject(dc, original));
-  EXPECT_TRUE(DeleteObject(bitmap));
+  if (!wineDefers) {
+    EXPECT_TRUE(DeleteObject(bitmap));
+  }
   EXPECT_FALSE(DeleteObject(bitmap)) << "a stale handle names nothing";
   HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
   HGDIOBJ stockBrush = SelectObject(dc, brush);
@@ -136,8 +145,14 @@ TEST(GdiText, AWordWiderThanTheLineIsBrokenNotLost) {
   RECT rect{0, 0, 30, 100};
   const int height = DrawTextA(dc, "abcdefghijklmnopqrstuvwxyz", -1, &rect,
                                DT_CALCRECT | DT_WORDBREAK);
-  EXPECT_GT(height, lineHeight);
-  EXPECT_LE(rect.right, 30);
+  if (ZRT_ON_LAYER("a word wider than the line is broken, so that a long path in a box stays "
+                   "readable; Windows lets it run past the edge")) {
+    EXPECT_GT(height, lineHeight);
+    EXPECT_LE(rect.right, 30);
+  } else {
+    EXPECT_EQ(height, lineHeight);
+    EXPECT_GT(rect.right, 30);
+  }
   DeleteDC(dc);
 }
 

@@ -1,22 +1,15 @@
 // Thread hooks: WH_CBT's HCBT_CREATEWND before a window's first message, chains of hooks, and
 // WH_MSGFILTER through CallMsgFilterA (unattended back end, no display).
-#include <gtest/gtest.h>
-
 #include <atomic>
-#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "win32.h"
+#include "conformance.h"
 
 namespace {
 
-const bool kUnattended = [] {
-  setenv("ZRT_UI_SCRIPT", "/dev/null", 1);
-  unsetenv("ZRT_UI_TRANSCRIPT");
-  return true;
-}();
+const zrt_test::UnattendedScript unattended;
 
 // What the hooks and window procedures of one test saw, in order.
 std::vector<std::string> seen;
@@ -45,9 +38,18 @@ const char* HookedClass() {
   return registered ? "HookedWindow" : nullptr;
 }
 
+// True for the creation of a window of the test's class: the system makes windows of its own
+// for a thread (an input method's) and has other CBT notices, which the tests leave alone.
+bool CreatesHookedWindow(int code, LPARAM lParam) {
+  if (code != HCBT_CREATEWND) return false;
+  const char* className = reinterpret_cast<const CBT_CREATEWNDA*>(lParam)->lpcs->lpszClass;
+  return reinterpret_cast<UINT_PTR>(className) > 0xFFFF &&  // a name, not an atom
+         std::string(className) == HookedClass();
+}
+
 // Records the creation, subclasses the window as a framework does, answers cbtAnswer.
 LRESULT CALLBACK SubclassingHook(int code, WPARAM wParam, LPARAM lParam) {
-  if (code == HCBT_CREATEWND) {
+  if (CreatesHookedWindow(code, lParam)) {
     const auto* creation = reinterpret_cast<const CBT_CREATEWNDA*>(lParam);
     hookedWindow = reinterpret_cast<HWND>(wParam);
     seen.push_back(std::string("hook ") + creation->lpcs->lpszName);
@@ -122,16 +124,17 @@ TEST(CbtHook, AnUnhookedHookSeesNoMoreWindows) {
 // first and still passes on.
 HHOOK selfRemoving = nullptr;
 LRESULT CALLBACK NewerHook(int code, WPARAM wParam, LPARAM lParam) {
-  seen.push_back("newer");
+  if (CreatesHookedWindow(code, lParam)) seen.push_back("newer");
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 LRESULT CALLBACK SelfRemovingHook(int code, WPARAM wParam, LPARAM lParam) {
+  if (!CreatesHookedWindow(code, lParam)) return CallNextHookEx(nullptr, code, wParam, lParam);
   seen.push_back("self-removing");
   UnhookWindowsHookEx(selfRemoving);
   return CallNextHookEx(selfRemoving, code, wParam, lParam);
 }
 LRESULT CALLBACK OlderHook(int code, WPARAM wParam, LPARAM lParam) {
-  seen.push_back("older");
+  if (CreatesHookedWindow(code, lParam)) seen.push_back("older");
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
@@ -191,7 +194,10 @@ TEST(HookChain, InstallationIsRefusedAsOnWindows) {
       {"a thread that does not exist", WH_MSGFILTER, OlderHook, 0x7FFFFFF0,
        ERROR_INVALID_PARAMETER},
   };
+  const bool onlySomeTypes =
+      ZRT_ON_LAYER("only the hook types the launcher and the framework use are offered");
   for (const Case& c : cases) {
+    if (c.error == ERROR_INVALID_HOOK_FILTER && !onlySomeTypes) continue;
     SetLastError(0);
     EXPECT_EQ(nullptr, SetWindowsHookExA(c.type, c.proc, nullptr, c.thread)) << c.what;
     EXPECT_EQ(c.error, GetLastError()) << c.what;
@@ -199,22 +205,26 @@ TEST(HookChain, InstallationIsRefusedAsOnWindows) {
 }
 
 // WH_MSGFILTER: takes WM_APP, passes everything else on.
-const MSG* filtered = nullptr;
+MSG filtered{};
 int filterCode = -100;
 LRESULT CALLBACK TakingFilter(int code, WPARAM wParam, LPARAM lParam) {
   filterCode = code;
-  filtered = reinterpret_cast<const MSG*>(lParam);
-  if (filtered->message == WM_APP) return TRUE;
+  filtered = *reinterpret_cast<const MSG*>(lParam);
+  if (filtered.message == WM_APP) return TRUE;
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 TEST(MessageFilterHook, CallMsgFilterGivesTheMessageAndCodeAndReportsWhetherItWasTaken) {
   MSG msg{};
   msg.message = WM_APP + 1;
+  msg.wParam = 7;
+  msg.lParam = 9;
   EXPECT_FALSE(CallMsgFilterA(&msg, MSGF_DIALOGBOX));  // no hook: nobody takes it
   ScopedHook hook(WH_MSGFILTER, TakingFilter);
   EXPECT_FALSE(CallMsgFilterA(&msg, MSGF_DIALOGBOX));
-  EXPECT_EQ(&msg, filtered);
+  EXPECT_EQ(msg.message, filtered.message);
+  EXPECT_EQ(msg.wParam, filtered.wParam);
+  EXPECT_EQ(msg.lParam, filtered.lParam);
   EXPECT_EQ(MSGF_DIALOGBOX, filterCode);
   msg.message = WM_APP;
   EXPECT_TRUE(CallMsgFilterA(&msg, 0x1234));

@@ -1,19 +1,12 @@
 // MsgWaitForMultipleObjects: a wait on kernel objects that a message in the thread's queue
 // ends too (unattended back end, no display).
-#include <gtest/gtest.h>
-
-#include <cstdlib>
 #include <thread>
 
-#include "win32.h"
+#include "conformance.h"
 
 namespace {
 
-const bool kUnattended = [] {
-  setenv("ZRT_UI_SCRIPT", "/dev/null", 1);
-  unsetenv("ZRT_UI_TRANSCRIPT");
-  return true;
-}();
+const zrt_test::UnattendedScript unattended;
 
 void Drain() {
   MSG msg;
@@ -76,10 +69,13 @@ TEST(MessageWait, BadArgumentsFail) {
   CloseHandle(closed);
   EXPECT_EQ(WAIT_FAILED, MsgWaitForMultipleObjects(1, &closed, FALSE, 0, QS_ALLINPUT));
   EXPECT_EQ(ERROR_INVALID_HANDLE, GetLastError());
-  HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  EXPECT_EQ(WAIT_FAILED, MsgWaitForMultipleObjects(1, &event, TRUE, 0, QS_ALLINPUT));
-  EXPECT_EQ(ERROR_INVALID_PARAMETER, GetLastError());
-  CloseHandle(event);
+  if (ZRT_ON_LAYER("wait-all is not offered: taking several objects at once across processes "
+                   "is not")) {
+    HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    EXPECT_EQ(WAIT_FAILED, MsgWaitForMultipleObjects(1, &event, TRUE, 0, QS_ALLINPUT));
+    EXPECT_EQ(ERROR_INVALID_PARAMETER, GetLastError());
+    CloseHandle(event);
+  }
 }
 
 }  // namespace

@@ -1,21 +1,14 @@
 // What a program can ask of its windows and GDI objects: class names, the window tree in
 // creation order, WM_SHOWWINDOW on visibility changes, and the kind of a GDI handle
 // (unattended back end, no display).
-#include <gtest/gtest.h>
-
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "win32.h"
+#include "conformance.h"
 
 namespace {
 
-const bool kUnattended = [] {
-  setenv("ZRT_UI_SCRIPT", "/dev/null", 1);
-  unsetenv("ZRT_UI_TRANSCRIPT");
-  return true;
-}();
+const zrt_test::UnattendedScript unattended;
 
 std::vector<std::pair<WPARAM, LPARAM>> showMessages;
 
@@ -49,7 +42,11 @@ TEST(WindowQueries, GetClassNameGivesTheRegisteredNameCutToTheBuffer) {
   EXPECT_STREQ("Quer", name);
   DestroyWindow(window);
   EXPECT_EQ(0, GetClassNameA(window, name, sizeof name));
-  EXPECT_EQ(ERROR_INVALID_WINDOW_HANDLE, GetLastError());
+  EXPECT_EQ(ZRT_ON_WINE("Wine answers a destroyed window's class name with "
+                        "ERROR_INVALID_PARAMETER")
+                ? ERROR_INVALID_PARAMETER
+                : ERROR_INVALID_WINDOW_HANDLE,
+            GetLastError());
 }
 
 TEST(WindowQueries, GetWindowWalksChildrenInCreationOrderAndNamesTheOwner) {
@@ -76,7 +73,12 @@ TEST(WindowQueries, GetWindowWalksChildrenInCreationOrderAndNamesTheOwner) {
     EXPECT_EQ(c.expected, GetWindow(c.from, c.command))
         << "from " << GetDlgCtrlID(c.from) << ", command " << c.command;
   }
-  EXPECT_EQ(nullptr, GetParent(parent));  // an owner is not a parent here
+  // A popup's GetParent is its owner on Windows.
+  EXPECT_EQ(ZRT_TODO_LAYER("the layer's GetParent gives a popup no owner, and its callers walk "
+                           "it as the chain of parents")
+                ? nullptr
+                : owner,
+            GetParent(parent));
   DestroyWindow(second);
   EXPECT_EQ(third, GetWindow(first, GW_HWNDNEXT));
   DestroyWindow(parent);
