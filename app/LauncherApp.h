@@ -28,8 +28,8 @@ class LauncherApp : public CWinApp {
   bool DetectHardware();
   bool StartGame();
 
-  NamedMutex launcherMutex_;
-  GameLauncher gameLauncher_;
+  NamedMutex m_launcherMutex;
+  GameLauncher m_gameLauncher;
 
   DECLARE_MESSAGE_MAP()
 };

@@ -35,11 +35,11 @@ class SurveyApplication final : public Detection::DetectionApplication {
   [[noreturn]] void Fail(const std::string& description);
   void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-  Detection::Allocator& m_allocator;
-  ResultSet m_results;
-  FaultPlan m_faults;
-  std::string m_source;       // where the results came from, for the log
-  std::string m_sourceError;  // why the results file cannot be used; empty when it can
-  std::vector<Detection::InterpreterDesc*> m_descriptors;
-  std::FILE* m_log = nullptr;
+  Detection::Allocator& allocator_;
+  ResultSet results_;
+  FaultPlan faults_;
+  std::string source_;       // where the results came from, for the log
+  std::string sourceError_;  // why the results file cannot be used; empty when it can
+  std::vector<Detection::InterpreterDesc*> descriptors_;
+  std::FILE* log_ = nullptr;
 };

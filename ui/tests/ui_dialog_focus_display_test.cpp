@@ -160,7 +160,7 @@ bool IsDark(COLORREF c) { return GetRValue(c) < 90 && GetGValue(c) < 90 && GetBV
 // (or let a key end it).
 class DialogUnderTest : public DlgLaunchAnyway {
  public:
-  explicit DialogUnderTest(std::function<void(DialogUnderTest&)> steps) : steps_(std::move(steps)) {}
+  explicit DialogUnderTest(std::function<void(DialogUnderTest&)> steps) : m_steps(std::move(steps)) {}
 
   // Repaints the control and waits until check() holds for its pixels.
   bool Shows(CWnd& control, const std::function<bool(CClientDC&, const CRect&)>& check) {
@@ -173,8 +173,8 @@ class DialogUnderTest : public DlgLaunchAnyway {
     });
   }
 
-  void Press(KeySym symbol, unsigned modifiers = 0) { keyboard_.Press(m_hWnd, symbol, modifiers); }
-  void Type(const std::vector<Keyboard::Stroke>& strokes) { keyboard_.Type(m_hWnd, strokes); }
+  void Press(KeySym symbol, unsigned modifiers = 0) { m_keyboard.Press(m_hWnd, symbol, modifiers); }
+  void Type(const std::vector<Keyboard::Stroke>& strokes) { m_keyboard.Type(m_hWnd, strokes); }
 
  protected:
   BOOL OnInitDialog() override {
@@ -185,15 +185,15 @@ class DialogUnderTest : public DlgLaunchAnyway {
   LRESULT OnShown(WPARAM, LPARAM) {
     // Wait until the dialog is painted on the screen.
     Shows(m_noButton, [](CClientDC& dc, const CRect&) { return dc.GetPixel(1, 1) != CLR_INVALID; });
-    steps_(*this);
+    m_steps(*this);
     if (IsWindowVisible()) EndDialog(IDABORT);
     return 0;
   }
   DECLARE_MESSAGE_MAP()
 
  private:
-  std::function<void(DialogUnderTest&)> steps_;
-  Keyboard keyboard_;
+  std::function<void(DialogUnderTest&)> m_steps;
+  Keyboard m_keyboard;
 };
 
 BEGIN_MESSAGE_MAP(DialogUnderTest, DlgLaunchAnyway)
@@ -213,7 +213,7 @@ class OnScreen : public ::testing::Test {
 // (its pump going) until the key has answered it.
 class FirstKeyDialog : public DlgLaunchAnyway {
  public:
-  explicit FirstKeyDialog(Keyboard& keyboard) : keyboard_(keyboard) {}
+  explicit FirstKeyDialog(Keyboard& keyboard) : m_keyboard(keyboard) {}
 
  protected:
   BOOL OnInitDialog() override {
@@ -222,14 +222,14 @@ class FirstKeyDialog : public DlgLaunchAnyway {
     return result;
   }
   LRESULT OnShown(WPARAM, LPARAM) {
-    keyboard_.PressAtFocus(XK_Escape);
+    m_keyboard.PressAtFocus(XK_Escape);
     if (!PumpDialog(m_hWnd, [&] { return !IsWindowVisible(); }, 3000)) EndDialog(IDABORT);
     return 0;
   }
   DECLARE_MESSAGE_MAP()
 
  private:
-  Keyboard& keyboard_;
+  Keyboard& m_keyboard;
 };
 
 BEGIN_MESSAGE_MAP(FirstKeyDialog, DlgLaunchAnyway)

@@ -25,7 +25,7 @@ using Detection::DetectionApplication;
 class ProbeInterpreter : public Detection::Interpreter {
  public:
   explicit ProbeInterpreter(std::function<void(Detection::DetectionResults&)> probe)
-      : m_probe(std::move(probe)) {}
+      : probe_(std::move(probe)) {}
   Detection::InterfaceVersion GetVersion() override {
     return Detection::InterfaceVersion(Detection::kInterfaceVersion);
   }
@@ -33,18 +33,18 @@ class ProbeInterpreter : public Detection::Interpreter {
   int GetPriority() override { return 0; }
   void Interpret(Detection::DetectionResults& results) override {
     ++calls;
-    m_probe(results);
+    probe_(results);
   }
   int calls = 0;
 
  private:
-  std::function<void(Detection::DetectionResults&)> m_probe;
+  std::function<void(Detection::DetectionResults&)> probe_;
 };
 
 class ProbeDesc : public Detection::InterpreterDesc {
  public:
-  explicit ProbeDesc(ProbeInterpreter& interpreter) : m_interpreter(interpreter) {}
-  Detection::Interpreter* GetInterpreter() override { return &m_interpreter; }
+  explicit ProbeDesc(ProbeInterpreter& interpreter) : interpreter_(interpreter) {}
+  Detection::Interpreter* GetInterpreter() override { return &interpreter_; }
   void Attach(DetectionApplication*) override { ++attached; }
   void Detach() override { --attached; }
   const char* GetName() override { return "Probe Desc"; }
@@ -53,7 +53,7 @@ class ProbeDesc : public Detection::InterpreterDesc {
   int attached = 0;
 
  private:
-  ProbeInterpreter& m_interpreter;
+  ProbeInterpreter& interpreter_;
 };
 
 class HwSurveyLibrary : public ::testing::Test {
