@@ -1,15 +1,15 @@
-#include "LauncherApp.h"
+#include "app/LauncherApp.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "MainWnd.h"
-#include "PumpPendingMessages.h"
-#include "SplashWnd.h"
+#include "app/MainWnd.h"
+#include "app/PumpPendingMessages.h"
+#include "app/SplashWnd.h"
 #include "detection/DetectionLibrary.h"
-#include "text.h"
+#include "text/text.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // framework's message loop, invisible, until the game's end has been reported.
 #pragma once
 
-#include "GameLauncher.h"
-#include "NamedMutex.h"
+#include "app/NamedMutex.h"
 #include "framework.h"
+#include "supervision/GameLauncher.h"
 
 class LauncherApp : public CWinApp {
  public:

@@ -1,11 +1,11 @@
-#include "resource_script.h"
+#include "tools/resource_script.h"
 
 #include <cctype>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
 
-#include "windows_names.h"
+#include "tools/windows_names.h"
 
 namespace {
 

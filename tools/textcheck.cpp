@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-#include "text_file_check.h"
+#include "text/text_file_check.h"
 
 namespace {
 

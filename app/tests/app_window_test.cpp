@@ -1,8 +1,8 @@
 // The hidden main window and the pump of pending messages, on the unattended back end.
 #include <cstdlib>
 
-#include "MainWnd.h"
-#include "PumpPendingMessages.h"
+#include "app/MainWnd.h"
+#include "app/PumpPendingMessages.h"
 
 // After the platform headers: <sys/stat.h>, which GoogleTest includes, defines st_atime.
 #include <gtest/gtest.h>

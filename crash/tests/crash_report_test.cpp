@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "report_layout.h"
+#include "crash/tests/report_layout.h"
 
 namespace fs = std::filesystem;
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "report_layout.h"
+#include "crash/tests/report_layout.h"
 
 namespace fs = std::filesystem;
 using namespace report_layout;

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "InterpreterFixture.h"
 #include "detection/DetectionLibrary.h"
+#include "detection/tests/InterpreterFixture.h"
 #include "hwconfig/HardwareConfig.h"
 
 namespace {

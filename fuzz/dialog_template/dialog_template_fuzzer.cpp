@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "dialog_template.h"
-#include "fuzz_support.h"
-#include "resource_script.h"
+#include "fuzz/fuzz_support.h"
+#include "platform/linux/ui/dialog_template.h"
+#include "tools/resource_script.h"
 
 namespace {
 

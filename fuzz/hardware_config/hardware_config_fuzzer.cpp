@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "fuzz_support.h"
+#include "fuzz/fuzz_support.h"
 #include "hwconfig/ConfigDocument.h"
 #include "hwconfig/HardwareConfig.h"
 #include "win32.h"

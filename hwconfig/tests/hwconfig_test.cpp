@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "InterpreterFixture.h"
+#include "detection/tests/InterpreterFixture.h"
 #include "hwconfig/ConfigDocument.h"
 #include "hwconfig/HardwareConfig.h"
 

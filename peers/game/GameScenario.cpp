@@ -1,4 +1,4 @@
-#include "GameScenario.h"
+#include "peers/game/GameScenario.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "LibraryAllocator.h"
+#include "peers/hwsurvey/LibraryAllocator.h"
 
 #include <cstdlib>
 

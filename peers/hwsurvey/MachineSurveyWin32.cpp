@@ -2,7 +2,7 @@
 // GetVersionEx and the registry, the memory through GlobalMemoryStatusEx, and the display
 // adapters through Direct3D 9. Keys and value formats are those of the Linux survey
 // (README.md, "The live survey").
-#include "MachineSurvey.h"
+#include "peers/hwsurvey/MachineSurvey.h"
 
 #include "win32.h"
 

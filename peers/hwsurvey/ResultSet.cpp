@@ -1,4 +1,4 @@
-#include "ResultSet.h"
+#include "peers/hwsurvey/ResultSet.h"
 
 #include <algorithm>
 #include <cstdarg>

@@ -1,4 +1,4 @@
-#include "ResultsFile.h"
+#include "peers/hwsurvey/ResultsFile.h"
 
 #include <cstring>
 #include <fstream>

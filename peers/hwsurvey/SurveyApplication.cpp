@@ -1,4 +1,4 @@
-#include "SurveyApplication.h"
+#include "peers/hwsurvey/SurveyApplication.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "MachineSurvey.h"
+#include "peers/hwsurvey/MachineSurvey.h"
 
 SurveyApplication::SurveyApplication(Detection::Allocator& allocator)
     : allocator_(allocator), results_(allocator) {

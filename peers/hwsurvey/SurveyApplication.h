@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "HwSurvey.h"
-#include "ResultSet.h"
-#include "ResultsFile.h"
+#include "peers/hwsurvey/ResultSet.h"
+#include "peers/hwsurvey/ResultsFile.h"
 
 class SurveyApplication final : public Detection::DetectionApplication {
  public:

@@ -1,4 +1,4 @@
-#include "InstallFolder.h"
+#include "tests/e2e/InstallFolder.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "InstallFolder.h"
+#include "tests/e2e/InstallFolder.h"
 #include "win32.h"
 
 // After the platform headers: <sys/stat.h>, which GoogleTest includes, defines st_atime.

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "framework.h"
-#include "message_keys.h"
-#include "text_lines.h"
-#include "text_loader.h"
-#include "text_table.h"
+#include "text/message_keys.h"
+#include "text/text_lines.h"
+#include "text/text_loader.h"
+#include "text/text_table.h"
 #include "win32.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "test_support.h"
+#include "ui/tests/test_support.h"
 
-#include "ui_xvfb_server.h"
+#include "platform/linux/tests/ui_xvfb_server.h"
 
 #include <chrono>
 #include <cstdlib>

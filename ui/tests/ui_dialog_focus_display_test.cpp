@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "DlgLaunchAnyway.h"
-#include "test_support.h"
+#include "ui/DlgLaunchAnyway.h"
+#include "ui/tests/test_support.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <sstream>
 #include <map>
 
-#include "DlgLaunchAnyway.h"
-#include "SplashWnd.h"
-#include "test_support.h"
+#include "app/SplashWnd.h"
+#include "ui/DlgLaunchAnyway.h"
+#include "ui/tests/test_support.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <memory>
 
-#include "DlgLaunchAnyway.h"
-#include "SplashWnd.h"
-#include "test_support.h"
+#include "app/SplashWnd.h"
+#include "ui/DlgLaunchAnyway.h"
+#include "ui/tests/test_support.h"
 
 namespace {
 
