@@ -2,6 +2,8 @@
 
 #include "platform/linux/tests/ui_xvfb_server.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -102,5 +104,28 @@ XvfbServer::~XvfbServer() = default;
 
 bool XvfbServer::Running() const { return server_->Running(); }
 const std::string& XvfbServer::Problem() const { return server_->Problem(); }
+
+namespace {
+std::unique_ptr<XvfbServer> display;
+}
+
+int RunOnDisplay(int argc, char** argv, const std::string& purpose,
+                 const std::function<void()>& started, const std::function<void()>& stopping) {
+  ::testing::InitGoogleTest(&argc, argv);
+  const std::string folder = FreshFolder(purpose);
+  SetVariable("ZRT_UI_SCRIPT", "");
+  SetVariable("ZRT_OBJECTS_DIR", folder);
+  const bool listing = ::testing::GTEST_FLAG(list_tests);
+  if (!listing) {
+    display = std::make_unique<XvfbServer>();
+    if (started) started();
+  }
+  const int result = RUN_ALL_TESTS();
+  if (!listing && stopping) stopping();
+  display.reset();
+  return result;
+}
+
+const XvfbServer& Display() { return *display; }
 
 }  // namespace test

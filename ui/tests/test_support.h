@@ -52,4 +52,14 @@ class XvfbServer {
   std::unique_ptr<zrt::test::XvfbServer> server_;
 };
 
+// The main of a test on a display of its own: runs every test, unscripted and with the named
+// objects in a fresh folder, on an Xvfb server started for them (none while the tests are only
+// listed, as the build does to discover them). `started` runs once the server is up, `stopping`
+// after the tests, before the server goes.
+int RunOnDisplay(int argc, char** argv, const std::string& purpose,
+                 const std::function<void()>& started = {},
+                 const std::function<void()>& stopping = {});
+// The server of RunOnDisplay, while the tests run.
+const XvfbServer& Display();
+
 }  // namespace test

@@ -19,8 +19,6 @@
 
 namespace {
 
-std::unique_ptr<test::XvfbServer> server;
-
 // Runs the dialog's messages as the launcher's message loop does, the dialog keys through
 // IsDialogMessage, until done() or the time-out.
 bool PumpDialog(HWND dialog, const std::function<bool()>& done, DWORD timeoutMs = 5000) {
@@ -203,7 +201,7 @@ END_MESSAGE_MAP()
 class OnScreen : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!server->Running()) GTEST_SKIP() << server->Problem();
+    if (!test::Display().Running()) GTEST_SKIP() << test::Display().Problem();
   }
 };
 
@@ -544,13 +542,4 @@ TEST_F(OnScreen, KeysScrollTheListAndItsLastLineIsWholeAtTheEnd) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  const std::string folder = test::FreshFolder("dialog-focus");
-  test::SetVariable("ZRT_UI_SCRIPT", "");
-  test::SetVariable("ZRT_OBJECTS_DIR", folder);
-  if (!::testing::GTEST_FLAG(list_tests)) server = std::make_unique<test::XvfbServer>();
-  const int result = RUN_ALL_TESTS();
-  server.reset();
-  return result;
-}
+int main(int argc, char** argv) { return test::RunOnDisplay(argc, argv, "dialog-focus"); }

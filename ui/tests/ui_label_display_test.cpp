@@ -12,8 +12,6 @@
 
 namespace {
 
-std::unique_ptr<test::XvfbServer> server;
-
 HFONT DialogFont() {
   LOGFONT font{};
   font.lfHeight = -11;
@@ -25,7 +23,7 @@ HFONT DialogFont() {
 class OnScreen : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!server->Running()) GTEST_SKIP() << server->Problem();
+    if (!test::Display().Running()) GTEST_SKIP() << test::Display().Problem();
     font = DialogFont();
   }
   void TearDown() override {
@@ -372,14 +370,4 @@ TEST_F(OnScreen, DialogIs550x350CentredWithItsWhiteQuestionLabel) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  const std::string folder = test::FreshFolder("label-display");
-  test::SetVariable("ZRT_UI_SCRIPT", "");
-  test::SetVariable("ZRT_OBJECTS_DIR", folder);
-  // Listing the tests (as the build does to discover them) needs no display.
-  if (!::testing::GTEST_FLAG(list_tests)) server = std::make_unique<test::XvfbServer>();
-  const int result = RUN_ALL_TESTS();
-  server.reset();
-  return result;
-}
+int main(int argc, char** argv) { return test::RunOnDisplay(argc, argv, "label-display"); }

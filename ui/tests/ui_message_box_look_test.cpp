@@ -20,8 +20,6 @@
 
 namespace {
 
-std::unique_ptr<test::XvfbServer> server;
-
 // A part of the screen as it is shown.
 struct Image {
   int width = 0, height = 0;
@@ -188,7 +186,7 @@ int ShowProbedBox(const std::string& text, UINT type, BoxProbe& with) {
 class MessageBoxOnScreen : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!server->Running()) GTEST_SKIP() << server->Problem();
+    if (!test::Display().Running()) GTEST_SKIP() << test::Display().Problem();
     ASSERT_TRUE(screen->Open());
   }
 };
@@ -325,17 +323,7 @@ TEST_F(MessageBoxOnScreen, TheDefaultFrameFollowsTheFocusedButton) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  const std::string folder = test::FreshFolder("message-box-look");
-  test::SetVariable("ZRT_UI_SCRIPT", "");
-  test::SetVariable("ZRT_OBJECTS_DIR", folder);
-  // Listing the tests (as the build does to discover them) needs no display.
-  if (!::testing::GTEST_FLAG(list_tests)) {
-    server = std::make_unique<test::XvfbServer>();
-    screen = std::make_unique<ScreenReader>();
-  }
-  const int result = RUN_ALL_TESTS();
-  screen.reset();
-  server.reset();
-  return result;
+  return test::RunOnDisplay(
+      argc, argv, "message-box-look", [] { screen = std::make_unique<ScreenReader>(); },
+      [] { screen.reset(); });
 }
