@@ -53,7 +53,7 @@ ChildResult RunChild(const fs::path& program, const fs::path& folder, const std:
   CloseHandle(process.hThread);
   const fs::path report = program.parent_path() / kReportName;
   result.reportExists = fs::is_regular_file(report);
-  if (result.reportExists) result.report = ReportBytes(report);
+  if (result.reportExists) result.report = FileBytes(report);
   return result;
 }
 
@@ -195,7 +195,7 @@ bool InModule(const ParsedReport& parsed, size_t module, DWORD address) {
 }
 
 DWORD MainThreadId(const fs::path& folder) {
-  const std::string text = ReportBytes(folder / "MainThread.txt");
+  const std::string text = FileBytes(folder / "MainThread.txt");
   return text.empty() ? 0 : static_cast<DWORD>(std::stoul(text));
 }
 
@@ -385,7 +385,7 @@ TEST_F(CrashReportTest, StartedFromAnotherFolderTheReportStaysBesideTheProgram) 
     std::ofstream(elsewhere / kReportName) << foreign;
     std::ofstream(program.parent_path() / kReportName) << "an old report";
     const ChildResult result = RunChild(program, elsewhere, scenario);
-    EXPECT_EQ(ReportBytes(elsewhere / kReportName), foreign);
+    EXPECT_EQ(FileBytes(elsewhere / kReportName), foreign);
     if (std::string(scenario) == "none") {
       EXPECT_EQ(result.exitCode, 0u);
       EXPECT_FALSE(result.reportExists) << "the old report beside the program is deleted";
@@ -406,7 +406,7 @@ TEST_F(CrashReportTest, AReportIsWrittenBesideAProgramInAFolderOfAnyDepth) {
   const ChildResult result = RunChild(program, folder_, "write");
   EXPECT_EQ(result.exitCode, 0xC0000005u);
   EXPECT_TRUE(result.reportExists);
-  EXPECT_EQ(ReportBytes(folder_ / kReportName), "not the program's");
+  EXPECT_EQ(FileBytes(folder_ / kReportName), "not the program's");
 }
 
 TEST_F(CrashReportTest, AnOverlongModulePathIsShortenedInTheMiddle) {

@@ -209,7 +209,7 @@ std::string ModuleAt(const ParsedReport& parsed, DWORD address) {
 }
 
 DWORD MainThreadId(const fs::path& folder) {
-  const std::string text = ReportBytes(folder / "MainThread.txt");
+  const std::string text = FileBytes(folder / "MainThread.txt");
   return text.empty() ? 0 : static_cast<DWORD>(std::stoul(text));
 }
 
@@ -242,11 +242,7 @@ const ChildCase kChildCases[] = {
     {"none", 0, nullptr, Caller::kSomewhere, nullptr},
 };
 
-bool SameName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return tolower(static_cast<unsigned char>(x)) == tolower(static_cast<unsigned char>(y));
-         });
-}
+bool SameName(const std::string& a, const std::string& b) { return Lowered(a) == Lowered(b); }
 
 void CheckChildCase(const ChildCase& c, const fs::path& child, const fs::path& root,
                     Findings& findings) {
@@ -261,7 +257,7 @@ void CheckChildCase(const ChildCase& c, const fs::path& child, const fs::path& r
   if (!c.description) return findings.Expect(!written, "the old report is deleted, none written");
   if (!written) return findings.Expect(false, "a report");
   const ParsedReport parsed =
-      ParseReport(ReportBytes(folder / kChildReport), "Crash Child", program, findings);
+      ParseReport(FileBytes(folder / kChildReport), "Crash Child", program, findings);
   findings.Expect(parsed.description == c.description, "description: " + parsed.description);
   const bool onThread = std::string(c.scenario).find("thread") != std::string::npos;
   findings.Expect((parsed.threadId != MainThreadId(folder)) == onThread,
@@ -300,7 +296,7 @@ void CheckManualWalk(const char* scenario, const fs::path& child, const fs::path
                          {});
   findings.Expect(code == 0xC0000005, "exit code " + HexText(code));
   if (!fs::exists(folder / kChildReport)) return findings.Expect(false, "a report");
-  const ParsedReport parsed = ParseReport(ReportBytes(folder / kChildReport), "Crash Child", program,
+  const ParsedReport parsed = ParseReport(FileBytes(folder / kChildReport), "Crash Child", program,
                                           findings, kWalkManual);
   const std::vector<DWORD>& walk = parsed.manualWalk;
   findings.Expect(!walk.empty() && walk.size() <= 50, "a walk of one to fifty addresses");
@@ -338,7 +334,7 @@ void CheckLauncherCase(const LauncherCase& c, const fs::path& install, const fs:
   findings.Expect(code == c.code, "exit code " + HexText(code) + ", not " + HexText(c.code));
   const fs::path report = folder / "LauncherCrash.log";
   if (!fs::exists(report)) return findings.Expect(false, "LauncherCrash.log");
-  const ParsedReport parsed = ParseReport(ReportBytes(report), "Zerith Launcher", launcher, findings);
+  const ParsedReport parsed = ParseReport(FileBytes(report), "Zerith Launcher", launcher, findings);
   findings.Expect(parsed.description.rfind(c.description, 0) == 0,
                   "description: " + parsed.description);
   CheckWalk(parsed, Caller::kSomewhere, findings);

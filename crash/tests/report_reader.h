@@ -5,23 +5,15 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "crash/tests/report_layout.h"
+#include "tests/support/test_helpers.h"
 #include "win32.h"
 
 namespace report_layout {
-
-// The file's bytes; empty when it is missing.
-inline std::string ReportBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 inline DWORD Hex(const std::string& digits) {
   return static_cast<DWORD>(std::stoul(digits, nullptr, 16));

@@ -2,6 +2,7 @@
 // GetVersionEx and the registry, the memory through GlobalMemoryStatusEx, and the display
 // adapters through Direct3D 9. Keys and value formats are those of the Linux survey
 // (README.md, "The live survey").
+#include "peers/common/Trim.h"
 #include "peers/hwsurvey/MachineSurvey.h"
 
 #include "win32.h"
@@ -28,17 +29,13 @@ const int kSystemWindows95 = 4;
 
 // Registry strings longer than this are not names or versions: they are taken as absent.
 const DWORD kMaxRegistryString = 4096;
+// The registry and the version information pad their texts with spaces alone.
+constexpr std::string_view kPadding = " ";
 
 std::string Hex(unsigned value) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%X", value);
   return text;
-}
-
-std::string Trim(const std::string& text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 // A registry key opened for reading; closed with the object.
@@ -154,7 +151,7 @@ std::string ProcessorBrand() {
     const unsigned registers[] = {leaf.eax, leaf.ebx, leaf.ecx, leaf.edx};
     std::memcpy(text + 16 * i, registers, sizeof registers);
   }
-  return Trim(text);
+  return Trim(text, kPadding);
 }
 
 void SurveyProcessor(ResultSet& results) {
@@ -164,7 +161,7 @@ void SurveyProcessor(ResultSet& results) {
   // A processor without CPUID is an 80386 or an early 80486: class 1, as Linux judges one.
   results.Add("system/cpu/id", std::to_string(ProcessorClass(InstructionSetFlags())));
   std::string model = hasCpuid ? ProcessorBrand() : "";
-  if (model.empty()) model = Trim(processor.String("ProcessorNameString"));
+  if (model.empty()) model = Trim(processor.String("ProcessorNameString"), kPadding);
   results.Add("system/cpu/modelname", model.empty() ? "Unknown processor" : model);
   results.Add("system/cpu/vendor",
               hasCpuid ? ProcessorVendor() : processor.String("VendorIdentifier"));
@@ -206,8 +203,10 @@ void SurveySystem(ResultSet& results) {
                                  : "SOFTWARE\\Microsoft\\Windows\\CurrentVersion");
     std::string label = current.String("ProductName");
     if (label.empty()) label = "Windows";
-    const std::string servicePack = Trim(std::string(
-        version.szCSDVersion, strnlen(version.szCSDVersion, sizeof version.szCSDVersion)));
+    const std::string servicePack = Trim(
+        std::string_view(version.szCSDVersion,
+                         strnlen(version.szCSDVersion, sizeof version.szCSDVersion)),
+        kPadding);
     if (!servicePack.empty()) label += " " + servicePack;
     // Windows 95, 98 and Me keep the version in the high word of the build number.
     const unsigned long build = nt ? version.dwBuildNumber : version.dwBuildNumber & 0xFFFF;

@@ -27,7 +27,7 @@ namespace {
 using namespace report_layout;
 
 std::vector<std::string> LinesOf(const std::string& path) {
-  ReportLines split = SplitReportLines(ReportBytes(path));
+  ReportLines split = SplitReportLines(FileBytes(path));
   EXPECT_TRUE(split.crLfEnded) << "every line ends in CR LF";
   return std::move(split.lines);
 }

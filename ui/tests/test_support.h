@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "framework.h"
+#include "tests/support/test_helpers.h"
+#include "ui/DlgLaunchAnyway.h"
 
 namespace zrt::test {
 class XvfbServer;
@@ -18,7 +20,6 @@ namespace test {
 
 std::string FreshFolder(const std::string& purpose);
 void WriteFile(const std::string& path, const std::string& text);
-std::string ReadFile(const std::string& path);  // empty when missing
 std::vector<nlohmann::json> ReadTranscript(const std::string& path);
 // Sets a variable of this process's environment, which children inherit.
 void SetVariable(const char* name, const std::string& value);
@@ -35,6 +36,19 @@ struct ProgramResult {
 };
 ProgramResult RunProgram(const std::string& path, const std::string& arguments,
                          const std::string& folder, DWORD timeoutMs);
+
+// The launch-anyway dialog in a test: Shown runs once the dialog's modal loop has started (on
+// the message its initialisation posts last, the first of that loop), where the test looks at
+// the shown dialog and acts on it.
+class DialogOnScreen : public DlgLaunchAnyway {
+ protected:
+  BOOL OnInitDialog() override;
+  virtual void Shown() = 0;
+
+ private:
+  LRESULT OnShownMessage(WPARAM, LPARAM);
+  DECLARE_MESSAGE_MAP()
+};
 
 // Runs the main thread's messages until done() or the time-out; true when done() held.
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs);

@@ -156,7 +156,7 @@ bool IsDark(COLORREF c) { return GetRValue(c) < 90 && GetGValue(c) < 90 && GetBV
 
 // The dialog on the screen, handing its shown self to the test's steps; the steps end it
 // (or let a key end it).
-class DialogUnderTest : public DlgLaunchAnyway {
+class DialogUnderTest : public test::DialogOnScreen {
  public:
   explicit DialogUnderTest(std::function<void(DialogUnderTest&)> steps) : m_steps(std::move(steps)) {}
 
@@ -175,28 +175,17 @@ class DialogUnderTest : public DlgLaunchAnyway {
   void Type(const std::vector<Keyboard::Stroke>& strokes) { m_keyboard.Type(m_hWnd, strokes); }
 
  protected:
-  BOOL OnInitDialog() override {
-    const BOOL result = DlgLaunchAnyway::OnInitDialog();
-    PostMessage(WM_APP + 9);
-    return result;
-  }
-  LRESULT OnShown(WPARAM, LPARAM) {
+  void Shown() override {
     // Wait until the dialog is painted on the screen.
     Shows(m_noButton, [](CClientDC& dc, const CRect&) { return dc.GetPixel(1, 1) != CLR_INVALID; });
     m_steps(*this);
     if (IsWindowVisible()) EndDialog(IDABORT);
-    return 0;
   }
-  DECLARE_MESSAGE_MAP()
 
  private:
   std::function<void(DialogUnderTest&)> m_steps;
   Keyboard m_keyboard;
 };
-
-BEGIN_MESSAGE_MAP(DialogUnderTest, DlgLaunchAnyway)
-  ON_MESSAGE(WM_APP + 9, &DialogUnderTest::OnShown)
-END_MESSAGE_MAP()
 
 class OnScreen : public ::testing::Test {
  protected:
@@ -209,30 +198,19 @@ class OnScreen : public ::testing::Test {
 
 // The dialog that, as soon as it is shown, is sent one key from the keyboard, and then waits
 // (its pump going) until the key has answered it.
-class FirstKeyDialog : public DlgLaunchAnyway {
+class FirstKeyDialog : public test::DialogOnScreen {
  public:
   explicit FirstKeyDialog(Keyboard& keyboard) : m_keyboard(keyboard) {}
 
  protected:
-  BOOL OnInitDialog() override {
-    const BOOL result = DlgLaunchAnyway::OnInitDialog();
-    PostMessage(WM_APP + 10);  // the first message of the dialog's modal loop
-    return result;
-  }
-  LRESULT OnShown(WPARAM, LPARAM) {
+  void Shown() override {
     m_keyboard.PressAtFocus(XK_Escape);
     if (!PumpDialog(m_hWnd, [&] { return !IsWindowVisible(); }, 3000)) EndDialog(IDABORT);
-    return 0;
   }
-  DECLARE_MESSAGE_MAP()
 
  private:
   Keyboard& m_keyboard;
 };
-
-BEGIN_MESSAGE_MAP(FirstKeyDialog, DlgLaunchAnyway)
-  ON_MESSAGE(WM_APP + 10, &FirstKeyDialog::OnShown)
-END_MESSAGE_MAP()
 
 // The launcher's splash stays on the screen under the dialog; a player's terminal is another
 // program's window. Whichever had the keyboard, the shown dialog takes the first key.
@@ -478,7 +456,7 @@ TEST_F(OnScreen, CtrlAThenCtrlCPutsTheWholeListOnTheClipboard) {
   dialog.DoModal();
   std::string expected = list;  // X programs take LF line ends
   for (size_t at; (at = expected.find("\r\n")) != std::string::npos;) expected.erase(at, 1);
-  EXPECT_EQ(expected, test::ReadFile(output));
+  EXPECT_EQ(expected, FileBytes(output));
 }
 
 // Rows of the list's text area that hold ink, as runs (top, bottom exclusive).

@@ -333,29 +333,18 @@ TEST_F(OnScreen, SplashIsExactlyTheBitmapCentredOnTheScreen) {
 }
 
 // The dialog shown on the screen: its size, and the white question label in its place.
-class ShownDialog : public DlgLaunchAnyway {
+class ShownDialog : public test::DialogOnScreen {
  public:
   CRect window;
   bool labelWhite = false;
 
  protected:
-  BOOL OnInitDialog() override {
-    const BOOL result = DlgLaunchAnyway::OnInitDialog();
-    PostMessage(WM_APP + 7);
-    return result;
-  }
-  LRESULT OnShown(WPARAM, LPARAM) {
+  void Shown() override {
     GetWindowRect(&window);
     labelWhite = ShowsAt(m_questionLabel, 2, 2, 0xFFFFFF);
     EndDialog(IDOK);
-    return 0;
   }
-  DECLARE_MESSAGE_MAP()
 };
-
-BEGIN_MESSAGE_MAP(ShownDialog, DlgLaunchAnyway)
-  ON_MESSAGE(WM_APP + 7, &ShownDialog::OnShown)
-END_MESSAGE_MAP()
 
 TEST_F(OnScreen, DialogIs550x350CentredWithItsWhiteQuestionLabel) {
   ShownDialog dialog;

@@ -126,22 +126,21 @@ struct DialogLook {
   Image checkLabel;  // the check box's text, right of its square
 };
 
-class LookedAtDialog : public DlgLaunchAnyway {
+class LookedAtDialog : public test::DialogOnScreen {
  public:
   DialogLook look;
   std::function<void(DlgLaunchAnyway&)> whileShown;
 
  protected:
   BOOL OnInitDialog() override {
-    const BOOL result = DlgLaunchAnyway::OnInitDialog();
+    const BOOL result = DialogOnScreen::OnInitDialog();
     // The texts as the player reads them (this test loads no text table).
     m_yesButton.SetWindowText(test::EnglishText("STR_YES").c_str());
     m_noButton.SetWindowText(test::EnglishText("STR_NO").c_str());
     m_dontDisplayCheck.SetWindowText(test::EnglishText("STR_DONT_DISPLAY").c_str());
-    PostMessage(WM_APP + 7);
     return result;
   }
-  LRESULT OnShown(WPARAM, LPARAM) {
+  void Shown() override {
     UpdateWindow();
     look.face = screen->Read(Inset(ScreenRectOf(m_hWnd), 1)).At(0, 0);
     look.yes = LookOf(m_yesButton.m_hWnd);
@@ -151,14 +150,8 @@ class LookedAtDialog : public DlgLaunchAnyway {
     look.checkLabel = Ink(screen->Read(check), look.face);
     if (whileShown) whileShown(*this);
     EndDialog(IDCANCEL);
-    return 0;
   }
-  DECLARE_MESSAGE_MAP()
 };
-
-BEGIN_MESSAGE_MAP(LookedAtDialog, DlgLaunchAnyway)
-  ON_MESSAGE(WM_APP + 7, &LookedAtDialog::OnShown)
-END_MESSAGE_MAP()
 
 // While a box runs its modal loop, a thread timer looks at it once: then the keys are pressed.
 struct BoxProbe {

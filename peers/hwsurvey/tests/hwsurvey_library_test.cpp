@@ -9,13 +9,13 @@
 #include <fstream>
 #include <functional>
 #include <new>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "HwSurvey.h"
+#include "tests/support/test_helpers.h"
 
 namespace {
 
@@ -148,6 +148,7 @@ TEST_F(HwSurveyLibrary, AnInterpretersExceptionLeavesRunUnchanged) {
     key = missing.key.c_str();
   }
   EXPECT_EQ("b", key);
+  release(&application);  // while the descriptor, which the release detaches, still lives
 }
 
 TEST_F(HwSurveyLibrary, InjectedFailuresComeFromTheirOperation) {
@@ -242,12 +243,11 @@ TEST_F(HwSurveyLibrary, DumpAndLogDescribeTheRun) {
   ProbeDesc descriptor(interpreter);
   ASSERT_EQ("", RunAll(descriptor));
   EXPECT_STREQ("a = first\na = second\nz = last\n", application->DumpResults().c_str());
-  std::ifstream log(folder + "/Detection.log");
-  std::stringstream text;
-  text << log.rdbuf();
-  EXPECT_NE(std::string::npos, text.str().find("results: results file " + folder + "/results.txt"));
-  EXPECT_NE(std::string::npos, text.str().find("interpreter added: Probe Desc"));
-  EXPECT_NE(std::string::npos, text.str().find("run complete"));
+  const std::string log = FileBytes(folder + "/Detection.log");
+  EXPECT_NE(std::string::npos, log.find("results: results file " + folder + "/results.txt"));
+  EXPECT_NE(std::string::npos, log.find("interpreter added: Probe Desc"));
+  EXPECT_NE(std::string::npos, log.find("run complete"));
+  release(&application);  // while the descriptor, which the release detaches, still lives
 }
 
 TEST_F(HwSurveyLibrary, OverridesReplaceMeasuredValues) {
@@ -268,6 +268,7 @@ TEST_F(HwSurveyLibrary, OverridesReplaceMeasuredValues) {
   EXPECT_EQ(789, frequency);
   EXPECT_EQ(1, extra);
   EXPECT_NE("", os);  // measured
+  release(&application);  // while the descriptor, which the release detaches, still lives
 }
 
 }  // namespace
