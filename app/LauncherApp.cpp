@@ -1,15 +1,15 @@
-#include "LauncherApp.h"
+#include "app/LauncherApp.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "MainWnd.h"
-#include "PumpPendingMessages.h"
-#include "SplashWnd.h"
+#include "app/MainWnd.h"
+#include "app/PumpPendingMessages.h"
+#include "app/SplashWnd.h"
 #include "detection/DetectionLibrary.h"
-#include "text.h"
+#include "text/text.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ END_MESSAGE_MAP()
 
 // No application name: the framework's default stands until the localised title replaces it.
 LauncherApp::LauncherApp()
-    : CWinApp(nullptr), launcherMutex_("ZRT_Launcher"), gameLauncher_("ZRT_Watchdog") {}
+    : CWinApp(nullptr), m_launcherMutex("ZRT_Launcher"), m_gameLauncher("ZRT_Watchdog") {}
 
 BOOL LauncherApp::InitInstance() {
   // Libraries (and the libraries they need) come from the launcher's folder and the system's
@@ -120,14 +120,14 @@ void LauncherApp::CreateMainWindow() {
 // Without its named objects the launcher could neither tell whether another launcher or the
 // game runs nor watch the game: a failed creation is never taken as "not running".
 bool LauncherApp::RefuseWhenAlreadyRunning() {
-  const Watchdog& watchdog = gameLauncher_.GetWatchdog();
-  if (!launcherMutex_.Created() || !watchdog.Created()) {
-    ShowFailure("STR_SHARED_OBJECTS_FAILED", !launcherMutex_.Created()
-                                                 ? launcherMutex_.CreationError()
+  const Watchdog& watchdog = m_gameLauncher.GetWatchdog();
+  if (!m_launcherMutex.Created() || !watchdog.Created()) {
+    ShowFailure("STR_SHARED_OBJECTS_FAILED", !m_launcherMutex.Created()
+                                                 ? m_launcherMutex.CreationError()
                                                  : watchdog.CreationError());
     return true;
   }
-  if (launcherMutex_.AlreadyExisted()) {
+  if (m_launcherMutex.AlreadyExisted()) {
     AfxMessageBox(LookupText("STR_ALREADY_RUNNING").c_str(), MB_OK, 0);
     return true;
   }
@@ -161,14 +161,14 @@ bool LauncherApp::DetectHardware() {
 }
 
 bool LauncherApp::StartGame() {
-  if (!gameLauncher_.Launch()) return false;
+  if (!m_gameLauncher.Launch()) return false;
   // No window, no callback: WM_TIMER comes to the main thread's queue every 2 s.
   SetTimer(nullptr, 0, kWatchdogTickMilliseconds, nullptr);
   return true;
 }
 
 BOOL LauncherApp::PreTranslateMessage(MSG* msg) {
-  if (msg->message == WM_TIMER && !gameLauncher_.CheckWatchdog()) PostQuitMessage(0);
+  if (msg->message == WM_TIMER && !m_gameLauncher.CheckWatchdog()) PostQuitMessage(0);
   return CWinThread::PreTranslateMessage(msg);
 }
 

@@ -3,9 +3,9 @@
 // framework's message loop, invisible, until the game's end has been reported.
 #pragma once
 
-#include "GameLauncher.h"
-#include "NamedMutex.h"
+#include "app/NamedMutex.h"
 #include "framework.h"
+#include "supervision/GameLauncher.h"
 
 class LauncherApp : public CWinApp {
  public:
@@ -28,8 +28,8 @@ class LauncherApp : public CWinApp {
   bool DetectHardware();
   bool StartGame();
 
-  NamedMutex launcherMutex_;
-  GameLauncher gameLauncher_;
+  NamedMutex m_launcherMutex;
+  GameLauncher m_gameLauncher;
 
   DECLARE_MESSAGE_MAP()
 };

@@ -1,4 +1,4 @@
-#include "MainWnd.h"
+#include "app/MainWnd.h"
 
 IMPLEMENT_DYNAMIC(MainWnd, CWnd)
 

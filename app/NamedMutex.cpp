@@ -1,4 +1,4 @@
-#include "NamedMutex.h"
+#include "app/NamedMutex.h"
 
 NamedMutex::NamedMutex(LPCSTR name)
     : alreadyExisted_(false), handle_(nullptr), creationError_(ERROR_SUCCESS) {

@@ -1,4 +1,4 @@
-#include "PumpPendingMessages.h"
+#include "app/PumpPendingMessages.h"
 
 void PumpPendingMessages(CWnd& window) {
   MSG message;

@@ -1,4 +1,4 @@
-#include "SplashWnd.h"
+#include "app/SplashWnd.h"
 
 namespace {
 // WS_VISIBLE with the style of an unframed top-level window: no caption, no border.

@@ -9,10 +9,10 @@
 //      launcher's own folder (whatever folder the player started from): it deletes an old log
 //      there and installs itself as the unhandled-exception filter;
 //   4. the one application object, which takes "ZRT_Launcher" and opens the watchdog events.
-#include "CrashReporter.h"
-#include "GameProcessState.h"
-#include "LauncherApp.h"
-#include "text_table.h"
+#include "app/LauncherApp.h"
+#include "crash/CrashReporter.h"
+#include "supervision/GameProcessState.h"
+#include "text/text_table.h"
 
 GameProcessState g_gameProcessState;
 

@@ -1,10 +1,10 @@
-#include "CrashReporter.h"
+#include "crash/CrashReporter.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 
-#include "ReportFormat.h"
+#include "crash/ReportFormat.h"
 #include "imagehlp.h"
 
 namespace {

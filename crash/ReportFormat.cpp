@@ -1,4 +1,4 @@
-#include "ReportFormat.h"
+#include "crash/ReportFormat.h"
 
 namespace {
 

@@ -27,39 +27,39 @@ void LauncherInterpreter::CheckCaps(Detection::DetectionResults& results) {
   if (!Bit(devCaps, D3DDEVCAPS_HWTRANSFORMANDLIGHT)) {
     AppendProblem(LookupText("STR_UNSUPPORTED_VIDEO_FEATURE", "D3DDEVCAPS_HWTRANSFORMANDLIGHT"));
   }
-  m_caps.pureDevice = Bit(devCaps, D3DDEVCAPS_PUREDEVICE);
+  caps_.pureDevice = Bit(devCaps, D3DDEVCAPS_PUREDEVICE);
 
   const uint32_t devCaps2 = GetHalInt(results, "caps/devcaps2");
-  m_caps.canStretchRect = Bit(devCaps2, D3DDEVCAPS2_CAN_STRETCHRECT_FROM_TEXTURES);
+  caps_.canStretchRect = Bit(devCaps2, D3DDEVCAPS2_CAN_STRETCHRECT_FROM_TEXTURES);
 
   const uint32_t textureCaps = GetHalInt(results, "caps/texturecaps");
   if (Bit(textureCaps, D3DPTEXTURECAPS_SQUAREONLY)) {
     AppendProblem(LookupText("STR_UNSUPPORTED_VIDEO_FEATURE", "NOT_D3DPTEXTURECAPS_SQUAREONLY"));
   }
-  m_caps.alphaPalette = Bit(textureCaps, D3DPTEXTURECAPS_ALPHAPALETTE);
-  m_caps.nonPow2Textures = Bit(textureCaps, D3DPTEXTURECAPS_POW2);
+  caps_.alphaPalette = Bit(textureCaps, D3DPTEXTURECAPS_ALPHAPALETTE);
+  caps_.nonPow2Textures = Bit(textureCaps, D3DPTEXTURECAPS_POW2);
 
   const uint32_t rasterCaps = GetHalInt(results, "caps/rastercaps");
-  m_caps.zFog = Bit(rasterCaps, D3DPRASTERCAPS_ZFOG);
-  m_caps.wFog = Bit(rasterCaps, D3DPRASTERCAPS_WFOG);
-  m_caps.pixelFog = Bit(rasterCaps, D3DPRASTERCAPS_FOGTABLE);
-  m_caps.fogRange = Bit(rasterCaps, D3DPRASTERCAPS_FOGRANGE);
-  m_caps.vertexFog = Bit(rasterCaps, D3DPRASTERCAPS_FOGVERTEX);
-  m_caps.zBias =
+  caps_.zFog = Bit(rasterCaps, D3DPRASTERCAPS_ZFOG);
+  caps_.wFog = Bit(rasterCaps, D3DPRASTERCAPS_WFOG);
+  caps_.pixelFog = Bit(rasterCaps, D3DPRASTERCAPS_FOGTABLE);
+  caps_.fogRange = Bit(rasterCaps, D3DPRASTERCAPS_FOGRANGE);
+  caps_.vertexFog = Bit(rasterCaps, D3DPRASTERCAPS_FOGVERTEX);
+  caps_.zBias =
       Bit(rasterCaps, D3DPRASTERCAPS_DEPTHBIAS | D3DPRASTERCAPS_SLOPESCALEDEPTHBIAS);
 
-  m_caps.fullscreenGamma = Bit(GetHalInt(results, "caps/caps2"), D3DCAPS2_FULLSCREENGAMMA);
+  caps_.fullscreenGamma = Bit(GetHalInt(results, "caps/caps2"), D3DCAPS2_FULLSCREENGAMMA);
 
   if (GetHalInt(results, "caps/maxsimultaneoustextures") < kMinSimultaneousTextures) {
     AppendProblem(LookupText("STR_UNSUPPORTED_VIDEO_FEATURE", "MIN_SIMULTANEOUS_TEX_4"));
   }
 
-  m_caps.streamsCount = static_cast<int32_t>(GetHalInt(results, "caps/maxstreams"));
-  if (m_caps.streamsCount < kMinStreams) {
+  caps_.streamsCount = static_cast<int32_t>(GetHalInt(results, "caps/maxstreams"));
+  if (caps_.streamsCount < kMinStreams) {
     AppendProblem(LookupText("STR_UNSUPPORTED_VIDEO_FEATURE", "MIN_STREAMS_2"));
   }
 
-  m_caps.maxVertexShaderConst =
+  caps_.maxVertexShaderConst =
       static_cast<int32_t>(GetHalInt(results, "caps/maxvertexshaderconst"));
 
   const uint32_t pixelShader = GetHalInt(results, "caps/pixelshaderversion") & 0xFFFF;
@@ -71,7 +71,7 @@ void LauncherInterpreter::CheckCaps(Detection::DetectionResults& results) {
     AppendProblem(LookupText("STR_UNSUPPORTED_VSHADER_VERSION", vertexShader));
   }
 
-  m_caps.allowDisableVSync =
+  caps_.allowDisableVSync =
       Bit(GetHalInt(results, "caps/presentationintervals"), D3DPRESENT_INTERVAL_IMMEDIATE);
 
   ApplyVendorRules();
@@ -79,29 +79,29 @@ void LauncherInterpreter::CheckCaps(Detection::DetectionResults& results) {
 
 // Corrections by the chosen adapter's maker, known from the game's own testing of the cards.
 void LauncherInterpreter::ApplyVendorRules() {
-  m_caps.zEnableFix = 0;
-  m_caps.shadowScaling = 1;
-  m_caps.invertFogRange = 0;
-  m_caps.forceVSFog = 1;
-  m_caps.colorDiffusion = 1;
-  switch (m_vendorId) {
+  caps_.zEnableFix = 0;
+  caps_.shadowScaling = 1;
+  caps_.invertFogRange = 0;
+  caps_.forceVSFog = 1;
+  caps_.colorDiffusion = 1;
+  switch (vendorId_) {
     case kVendorNvidia:
-      m_caps.invertFogRange = 1;
-      m_caps.forceVSFog = 0;
-      if (m_deviceId < kFirstNvidiaWithDepthBias) m_caps.zBias = 0;
+      caps_.invertFogRange = 1;
+      caps_.forceVSFog = 0;
+      if (deviceId_ < kFirstNvidiaWithDepthBias) caps_.zBias = 0;
       break;
     case kVendorAti:
-      if (NeedsZEnableFix(m_deviceId)) {
-        m_caps.zEnableFix = 1;
-        m_caps.zBias = 0;
+      if (NeedsZEnableFix(deviceId_)) {
+        caps_.zEnableFix = 1;
+        caps_.zBias = 0;
       }
       break;
     case kVendorMatrox:
-      m_caps.colorDiffusion = 0;
-      m_caps.zBias = 0;
+      caps_.colorDiffusion = 0;
+      caps_.zBias = 0;
       break;
     default:
-      m_caps.zBias = 0;
+      caps_.zBias = 0;
       break;
   }
 }

@@ -23,7 +23,7 @@ const char kDeviceFormatItem[] = "checkdeviceformat/%d/%d/%d/%d/%d";
 void LauncherInterpreter::CheckDeviceFormats(Detection::DetectionResults& results) {
   CheckAdapterFormat(D3DFMT_R5G6B5, D3DFMT_R5G6B5, results);
   CheckAdapterFormat(D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, results);
-  if (m_adapterFormats.empty()) {
+  if (adapterFormats_.empty()) {
     AppendProblem(LookupText("STR_UNSUPPORTED_VIDEO_FEATURE", "D3DFMT_R5G6B5"));
   }
 }
@@ -66,5 +66,5 @@ void LauncherInterpreter::CheckAdapterFormat(uint32_t adapterFormat, uint32_t ba
   if (record->textureFormats.empty()) {
     AppendProblem(LookupText("STR_UNSUPPORTED_VIDEO_FEATURE", "D3DFMT_R5G6B5"));
   }
-  m_adapterFormats.push_back(std::move(record));
+  adapterFormats_.push_back(std::move(record));
 }

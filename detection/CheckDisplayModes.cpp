@@ -26,7 +26,7 @@ void LauncherInterpreter::CheckDisplayModes(Detection::DetectionResults& results
       AppendDisplayMode(width, height, bpp);
     }
   }
-  if (m_resolutions.empty()) AppendProblem(LookupText("STR_UNSUPPORTED_RESOLUTIONS"));
+  if (resolutions_.empty()) AppendProblem(LookupText("STR_UNSUPPORTED_RESOLUTIONS"));
 }
 
 void LauncherInterpreter::AppendDisplayMode(uint32_t width, uint32_t height,
@@ -34,5 +34,5 @@ void LauncherInterpreter::AppendDisplayMode(uint32_t width, uint32_t height,
   char text[48];  // "%d,%d,%d"
   FixedText(text, sizeof text) << static_cast<int>(width) << "," << static_cast<int>(height) << ","
                                << static_cast<int>(bitsPerPixel);
-  if (m_seenModes.insert(text).second) m_resolutions.push_back(text);
+  if (seenModes_.insert(text).second) resolutions_.push_back(text);
 }

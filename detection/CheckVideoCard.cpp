@@ -46,16 +46,16 @@ bool IsRejectedNvidia(uint32_t device) {
 
 void LauncherInterpreter::CheckVideoCard(Detection::DetectionResults& results) {
   const char* descriptionKey = nullptr;
-  switch (m_vendorId) {
+  switch (vendorId_) {
     case kVendorAti:
-      if (IsRejectedAti(m_deviceId)) descriptionKey = HalKey("description");
+      if (IsRejectedAti(deviceId_)) descriptionKey = HalKey("description");
       break;
     case kVendorMatrox:
-      if (m_deviceId != kSupportedMatroxDevice) descriptionKey = HalKey("description");
+      if (deviceId_ != kSupportedMatroxDevice) descriptionKey = HalKey("description");
       break;
     case kVendorNvidia:
       // NVIDIA cards are named by the first adapter's description.
-      if (IsRejectedNvidia(m_deviceId)) descriptionKey = AdapterKey(0, "description");
+      if (IsRejectedNvidia(deviceId_)) descriptionKey = AdapterKey(0, "description");
       break;
     default:
       descriptionKey = HalKey("description");

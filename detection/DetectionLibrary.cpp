@@ -23,15 +23,15 @@ const char kResultFileName[] = "Detection.db";
 class TextFileWriter {
  public:
   explicit TextFileWriter(const char* fileName)
-      : m_file(CreateFileA(fileName, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+      : file_(CreateFileA(fileName, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr)) {}
   ~TextFileWriter() {
-    if (IsOpen()) CloseHandle(m_file);
+    if (IsOpen()) CloseHandle(file_);
   }
   TextFileWriter(const TextFileWriter&) = delete;
   TextFileWriter& operator=(const TextFileWriter&) = delete;
 
-  bool IsOpen() const { return m_file != INVALID_HANDLE_VALUE && m_file != nullptr; }
+  bool IsOpen() const { return file_ != INVALID_HANDLE_VALUE && file_ != nullptr; }
 
   // The dump runs to tens of thousands of lines, a megabyte and more: it is translated into a
   // block at a time and written from there, rather than copied whole.
@@ -40,7 +40,7 @@ class TextFileWriter {
     size_t used = 0;
     auto flush = [&] {
       DWORD written = 0;
-      if (used > 0) WriteFile(m_file, block.data(), static_cast<DWORD>(used), &written, nullptr);
+      if (used > 0) WriteFile(file_, block.data(), static_cast<DWORD>(used), &written, nullptr);
       used = 0;
     };
     const char* const begin = text.data();
@@ -63,7 +63,7 @@ class TextFileWriter {
   }
 
  private:
-  HANDLE m_file;
+  HANDLE file_;
 };
 
 // An export of the library as the function type it has.
@@ -74,42 +74,42 @@ Function ExportOf(HMODULE module, const char* name) {
 
 }  // namespace
 
-DetectionLibrary::DetectionLibrary() : m_descriptor(new LauncherInterpreterDesc) {
+DetectionLibrary::DetectionLibrary() : descriptor_(new LauncherInterpreterDesc) {
   g_detectionLibrary = this;
 }
 
 DetectionLibrary::~DetectionLibrary() {
-  if (m_releaseApplication) m_releaseApplication(&m_application);
-  if (m_module) FreeLibrary(m_module);
-  m_descriptor.reset();  // deletes the interpreter, after the library is gone
+  if (releaseApplication_) releaseApplication_(&application_);
+  if (module_) FreeLibrary(module_);
+  descriptor_.reset();  // deletes the interpreter, after the library is gone
   if (g_detectionLibrary == this) g_detectionLibrary = nullptr;
 }
 
 DetectionLibrary* DetectionLibrary::Current() { return g_detectionLibrary; }
 
 void DetectionLibrary::InterpretationStarted() {
-  m_interpretationStarted = true;
-  m_launchPermission = true;
+  interpretationStarted_ = true;
+  launchPermission_ = true;
 }
 
 bool DetectionLibrary::Load() {
-  m_module = LoadLibraryA(kLibraryName);
-  if (!m_module) return false;
-  const auto create = ExportOf<CreateApplicationProc>(m_module, "CreateApplication");
+  module_ = LoadLibraryA(kLibraryName);
+  if (!module_) return false;
+  const auto create = ExportOf<CreateApplicationProc>(module_, "CreateApplication");
   if (!create) return false;
-  m_releaseApplication = ExportOf<ReleaseApplicationProc>(m_module, "ReleaseApplication");
-  if (!m_releaseApplication) return false;
+  releaseApplication_ = ExportOf<ReleaseApplicationProc>(module_, "ReleaseApplication");
+  if (!releaseApplication_) return false;
   try {
-    create(&m_application);
+    create(&application_);
   } catch (...) {
-    m_application = nullptr;
+    application_ = nullptr;
   }
   // A library that made no application cannot run: treated like one that failed to load.
-  return m_application != nullptr;
+  return application_ != nullptr;
 }
 
 bool DetectionLibrary::RunDetection() {
-  if (!m_application) return false;
+  if (!application_) return false;
   try {
     Detect();
   } catch (const Detection::DetectionFailedException& failure) {
@@ -123,21 +123,21 @@ bool DetectionLibrary::RunDetection() {
   } catch (...) {
     return AskLaunchAnyway("");
   }
-  return m_launchPermission;
+  return launchPermission_;
 }
 
 void DetectionLibrary::Detect() {
-  m_application->SetLogFile(kLogFileName);
-  m_application->Prepare();
-  m_application->AddInterpreter(m_descriptor.get());
-  m_application->Run();
+  application_->SetLogFile(kLogFileName);
+  application_->Prepare();
+  application_->AddInterpreter(descriptor_.get());
+  application_->Run();
   WriteDetectionDb();
 }
 
 void DetectionLibrary::WriteDetectionDb() {
   TextFileWriter file(kResultFileName);
   if (!file.IsOpen()) return;
-  const Detection::String dump = m_application->DumpResults();
+  const Detection::String dump = application_->DumpResults();
   file.Write(dump.c_str());
   const LauncherInterpreter* interpreter = Interpreter();
   if (interpreter && !interpreter->UserErrors().empty()) {
@@ -152,6 +152,6 @@ bool DetectionLibrary::AskLaunchAnyway(const std::string& failure) {
                            std::string(LookupText("STR_ASK_LAUNCH_GAME_ANYWAY"));
   if (AfxMessageBox(text.c_str(), MB_YESNO) == IDNO) return false;
   // The player chose to launch anyway; a decline made earlier in the dialog still stands.
-  if (!m_interpretationStarted) m_launchPermission = true;
-  return m_launchPermission;
+  if (!interpretationStarted_) launchPermission_ = true;
+  return launchPermission_;
 }

@@ -29,20 +29,20 @@ class DetectionLibrary {
 
   // The interpreter started judging: the game may be launched unless the player declines.
   void InterpretationStarted();
-  void SetLaunchPermission(bool permitted) { m_launchPermission = permitted; }
-  bool LaunchPermission() const { return m_launchPermission; }
+  void SetLaunchPermission(bool permitted) { launchPermission_ = permitted; }
+  bool LaunchPermission() const { return launchPermission_; }
 
  private:
   void Detect();
   // Asks whether to launch anyway after a failed run; false when the player says No.
   bool AskLaunchAnyway(const std::string& failure);
   void WriteDetectionDb();
-  LauncherInterpreter* Interpreter() const { return m_descriptor->Interpreter(); }
+  LauncherInterpreter* Interpreter() const { return descriptor_->Interpreter(); }
 
-  HMODULE m_module = nullptr;
-  Detection::DetectionApplication* m_application = nullptr;
-  ReleaseApplicationProc m_releaseApplication = nullptr;
-  std::unique_ptr<LauncherInterpreterDesc> m_descriptor;
-  bool m_launchPermission = false;
-  bool m_interpretationStarted = false;
+  HMODULE module_ = nullptr;
+  Detection::DetectionApplication* application_ = nullptr;
+  ReleaseApplicationProc releaseApplication_ = nullptr;
+  std::unique_ptr<LauncherInterpreterDesc> descriptor_;
+  bool launchPermission_ = false;
+  bool interpretationStarted_ = false;
 };

@@ -10,7 +10,7 @@
 
 class FixedText {
  public:
-  FixedText(char* buffer, size_t size) : m_buffer(buffer), m_room(size - 1) { m_buffer[0] = '\0'; }
+  FixedText(char* buffer, size_t size) : buffer_(buffer), room_(size - 1) { buffer_[0] = '\0'; }
 
   FixedText& operator<<(const char* text) { return Append(text, std::strlen(text)); }
   // As "%d" writes it.
@@ -22,14 +22,14 @@ class FixedText {
 
  private:
   FixedText& Append(const char* text, size_t length) {
-    if (length > m_room - m_length) length = m_room - m_length;
-    std::memcpy(m_buffer + m_length, text, length);
-    m_length += length;
-    m_buffer[m_length] = '\0';
+    if (length > room_ - length_) length = room_ - length_;
+    std::memcpy(buffer_ + length_, text, length);
+    length_ += length;
+    buffer_[length_] = '\0';
     return *this;
   }
 
-  char* m_buffer;
-  size_t m_room;  // characters that fit before the terminating zero
-  size_t m_length = 0;
+  char* buffer_;
+  size_t room_;  // characters that fit before the terminating zero
+  size_t length_ = 0;
 };

@@ -24,21 +24,21 @@ bool IsSupportedVendor(uint32_t vendor) {
 LauncherInterpreter::LauncherInterpreter() : LauncherInterpreter(GetCommandLineA()) {}
 
 LauncherInterpreter::LauncherInterpreter(const char* commandLine)
-    : m_commandLine(commandLine ? commandLine : "") {
+    : commandLine_(commandLine ? commandLine : "") {
   char folder[MAX_PATH] = {};
   const DWORD length = GetCurrentDirectoryA(MAX_PATH - 1, folder);
-  const int written = std::snprintf(m_hardwareConfigPath, sizeof m_hardwareConfigPath, "%s\\%s",
+  const int written = std::snprintf(hardwareConfigPath_, sizeof hardwareConfigPath_, "%s\\%s",
                                     folder, kHardwareConfigName);
   // A folder whose path does not fit would give a cut, wrong path: the bare name is resolved
   // against the same current directory instead.
   if (length == 0 || length >= MAX_PATH - 1 || written < 0 ||
-      written >= static_cast<int>(sizeof m_hardwareConfigPath)) {
-    std::snprintf(m_hardwareConfigPath, sizeof m_hardwareConfigPath, "%s", kHardwareConfigName);
+      written >= static_cast<int>(sizeof hardwareConfigPath_)) {
+    std::snprintf(hardwareConfigPath_, sizeof hardwareConfigPath_, "%s", kHardwareConfigName);
   }
-  if (m_commandLine.find("-safe") != std::string::npos) DeleteFileA(m_hardwareConfigPath);
-  m_dontDisplayErrors =
-      IsWholeHardwareConfig(ReadHardwareConfig(m_hardwareConfigPath)) &&
-      GetPrivateProfileIntA("CONFIG", "DontDisplayErrors", 0, m_hardwareConfigPath) != 0;
+  if (commandLine_.find("-safe") != std::string::npos) DeleteFileA(hardwareConfigPath_);
+  dontDisplayErrors_ =
+      IsWholeHardwareConfig(ReadHardwareConfig(hardwareConfigPath_)) &&
+      GetPrivateProfileIntA("CONFIG", "DontDisplayErrors", 0, hardwareConfigPath_) != 0;
 }
 
 LauncherInterpreter::~LauncherInterpreter() = default;
@@ -56,42 +56,42 @@ void LauncherInterpreter::Interpret(Detection::DetectionResults& results) {
   ChooseAdapter(results);
   FindHalAdapter(results);
   RunChecks(results);
-  if (m_commandLine.find("-fail") != std::string::npos) m_userErrors += "FAILURE MODE\r\n";
+  if (commandLine_.find("-fail") != std::string::npos) userErrors_ += "FAILURE MODE\r\n";
   ShowUserErrors();
   WriteHardwareConfig();
 }
 
 void LauncherInterpreter::ChooseAdapter(Detection::DetectionResults& results) {
-  m_adapterCount = static_cast<uint32_t>(results.GetInt("directx/numd3dadapters", 0));
+  adapterCount_ = static_cast<uint32_t>(results.GetInt("directx/numd3dadapters", 0));
   int chosen = -1;
-  for (uint32_t i = 0; i < kMaxAdaptersExamined && i < m_adapterCount; ++i) {
+  for (uint32_t i = 0; i < kMaxAdaptersExamined && i < adapterCount_; ++i) {
     const uint32_t vendor = static_cast<uint32_t>(results.GetInt(AdapterKey(i, "vendorid"), 0));
     if (IsSupportedVendor(vendor)) {
       chosen = static_cast<int>(i);
-      m_vendorId = vendor;
+      vendorId_ = vendor;
       break;
     }
   }
   if (chosen < 0) {
     chosen = 0;
-    m_vendorId = static_cast<uint32_t>(results.GetInt(AdapterKey(0, "vendorid"), 0));
+    vendorId_ = static_cast<uint32_t>(results.GetInt(AdapterKey(0, "vendorid"), 0));
   }
-  m_deviceId = static_cast<uint32_t>(results.GetInt(AdapterKey(chosen, "deviceid"), 0));
-  m_adapterDescription = results.GetString(AdapterKey(chosen, "description"), 0).c_str();
+  deviceId_ = static_cast<uint32_t>(results.GetInt(AdapterKey(chosen, "deviceid"), 0));
+  adapterDescription_ = results.GetString(AdapterKey(chosen, "description"), 0).c_str();
   const int revision = results.GetInt(AdapterKey(chosen, "revision"), 0);
   const int subsystem = results.GetInt(AdapterKey(chosen, "subsysid"), 0);
-  if (m_deviceId == 0 && revision == 0 && subsystem == 0 && m_vendorId == 0) {
+  if (deviceId_ == 0 && revision == 0 && subsystem == 0 && vendorId_ == 0) {
     AppendProblem(LookupText("STR_UNSUPPORTED_VIDEOCARD_EMULATION",
                              results.GetString(AdapterKey(0, "description"), 0).c_str()));
   }
 }
 
 void LauncherInterpreter::FindHalAdapter(Detection::DetectionResults& results) {
-  for (uint32_t i = 0; i < kMaxAdaptersExamined && i < m_adapterCount; ++i) {
+  for (uint32_t i = 0; i < kMaxAdaptersExamined && i < adapterCount_; ++i) {
     const char* key = AdapterKey(i, "caps/devicetype");
     if (results.GetCount(key) > 0 &&
         static_cast<uint32_t>(results.GetInt(key, 0)) == D3DDEVTYPE_HAL) {
-      m_halAdapter = static_cast<int>(i);
+      halAdapter_ = static_cast<int>(i);
       return;
     }
   }
@@ -114,8 +114,8 @@ void LauncherInterpreter::RunChecks(Detection::DetectionResults& results) {
 
 const char* LauncherInterpreter::AdapterKey(int adapter, const char* item) {
   // "directx/d3dadapter/%d/%s"
-  FixedText(m_key, sizeof m_key) << "directx/d3dadapter/" << adapter << "/" << item;
-  return m_key;
+  FixedText(key_, sizeof key_) << "directx/d3dadapter/" << adapter << "/" << item;
+  return key_;
 }
 
 uint32_t LauncherInterpreter::GetHalInt(Detection::DetectionResults& results, const char* item) {
@@ -123,6 +123,6 @@ uint32_t LauncherInterpreter::GetHalInt(Detection::DetectionResults& results, co
 }
 
 void LauncherInterpreter::AppendProblem(const std::string& text) {
-  m_userErrors += text;
-  m_userErrors += "\r\n";
+  userErrors_ += text;
+  userErrors_ += "\r\n";
 }

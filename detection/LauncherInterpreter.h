@@ -78,23 +78,23 @@ class LauncherInterpreter : public Detection::Interpreter {
                           Detection::DetectionResults& results);
   void CheckDisplayModes(Detection::DetectionResults& results);
 
-  const std::string& UserErrors() const { return m_userErrors; }
-  const std::string& AdapterDescription() const { return m_adapterDescription; }
-  const std::vector<std::string>& Resolutions() const { return m_resolutions; }
+  const std::string& UserErrors() const { return userErrors_; }
+  const std::string& AdapterDescription() const { return adapterDescription_; }
+  const std::vector<std::string>& Resolutions() const { return resolutions_; }
   const std::vector<std::unique_ptr<AdapterFormat>>& AdapterFormats() const {
-    return m_adapterFormats;
+    return adapterFormats_;
   }
-  const CapsValues& Caps() const { return m_caps; }
-  const char* HardwareConfigPath() const { return m_hardwareConfigPath; }
-  uint32_t VendorId() const { return m_vendorId; }
-  uint32_t DeviceId() const { return m_deviceId; }
-  int HalAdapter() const { return m_halAdapter; }
-  bool DontDisplayErrors() const { return m_dontDisplayErrors; }
+  const CapsValues& Caps() const { return caps_; }
+  const char* HardwareConfigPath() const { return hardwareConfigPath_; }
+  uint32_t VendorId() const { return vendorId_; }
+  uint32_t DeviceId() const { return deviceId_; }
+  int HalAdapter() const { return halAdapter_; }
+  bool DontDisplayErrors() const { return dontDisplayErrors_; }
 
  private:
   // Formats "directx/d3dadapter/%d/%s" into the key buffer and returns it.
   const char* AdapterKey(int adapter, const char* item);
-  const char* HalKey(const char* item) { return AdapterKey(m_halAdapter, item); }
+  const char* HalKey(const char* item) { return AdapterKey(halAdapter_, item); }
   uint32_t GetHalInt(Detection::DetectionResults& results, const char* item);
   // Appends one problem line: the text and "\r\n".
   void AppendProblem(const std::string& text);
@@ -105,22 +105,22 @@ class LauncherInterpreter : public Detection::Interpreter {
   bool StoredConfigIsCurrent(const ConfigDocument& stored) const;
   std::string RebuiltHardwareConfig() const;
 
-  std::string m_adapterDescription;
-  std::unordered_set<std::string> m_seenModes;  // the texts of m_resolutions
-  std::vector<std::string> m_resolutions;
-  std::vector<std::unique_ptr<AdapterFormat>> m_adapterFormats;
-  CapsValues m_caps;
-  char m_key[MAX_PATH] = {};
-  char m_hardwareConfigPath[MAX_PATH] = {};
-  uint32_t m_vendorId = 0;
-  uint32_t m_deviceId = 0;
-  bool m_configWritten = false;
-  std::string m_userErrors;
-  bool m_dontDisplayErrors = false;
+  std::string adapterDescription_;
+  std::unordered_set<std::string> seenModes_;  // the texts of resolutions_
+  std::vector<std::string> resolutions_;
+  std::vector<std::unique_ptr<AdapterFormat>> adapterFormats_;
+  CapsValues caps_;
+  char key_[MAX_PATH] = {};
+  char hardwareConfigPath_[MAX_PATH] = {};
+  uint32_t vendorId_ = 0;
+  uint32_t deviceId_ = 0;
+  bool configWritten_ = false;
+  std::string userErrors_;
+  bool dontDisplayErrors_ = false;
   // Set only when the player ticked the box and pressed Yes in this run's dialog: such a choice
   // is kept when the file is rebuilt, one only read from the old file is not.
-  bool m_dontDisplayChosen = false;
-  int m_halAdapter = 0;
-  uint32_t m_adapterCount = 0;  // "directx/numd3dadapters", as read by ChooseAdapter
-  std::string m_commandLine;  // the command line judged for "-fail"
+  bool dontDisplayChosen_ = false;
+  int halAdapter_ = 0;
+  uint32_t adapterCount_ = 0;  // "directx/numd3dadapters", as read by ChooseAdapter
+  std::string commandLine_;  // the command line judged for "-fail"
 };

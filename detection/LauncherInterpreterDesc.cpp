@@ -4,11 +4,11 @@
 
 #include "detection/LauncherInterpreter.h"
 
-LauncherInterpreterDesc::~LauncherInterpreterDesc() { delete m_interpreter; }
+LauncherInterpreterDesc::~LauncherInterpreterDesc() { delete interpreter_; }
 
 Detection::Interpreter* LauncherInterpreterDesc::GetInterpreter() {
-  if (!m_interpreter) m_interpreter = new (std::nothrow) LauncherInterpreter();
-  return m_interpreter;
+  if (!interpreter_) interpreter_ = new (std::nothrow) LauncherInterpreter();
+  return interpreter_;
 }
 
 void LauncherInterpreterDesc::Attach(Detection::DetectionApplication*) {}

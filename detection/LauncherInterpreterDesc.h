@@ -22,8 +22,8 @@ class LauncherInterpreterDesc : public Detection::InterpreterDesc {
   int GetInterpreterCount() override;
 
   // The interpreter made so far, null before the library asked for it.
-  LauncherInterpreter* Interpreter() const { return m_interpreter; }
+  LauncherInterpreter* Interpreter() const { return interpreter_; }
 
  private:
-  LauncherInterpreter* m_interpreter = nullptr;  // owned
+  LauncherInterpreter* interpreter_ = nullptr;  // owned
 };

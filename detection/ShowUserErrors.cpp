@@ -5,13 +5,13 @@
 #include "ui/DlgLaunchAnyway.h"
 
 void LauncherInterpreter::ShowUserErrors() {
-  if (m_userErrors.empty() || m_dontDisplayErrors) return;
+  if (userErrors_.empty() || dontDisplayErrors_) return;
   DlgLaunchAnyway dialog(nullptr);
-  dialog.m_errorText = m_userErrors;
+  dialog.m_errorText = userErrors_;
   const INT_PTR answer = dialog.DoModal();
   if (answer == IDCANCEL) {
     if (DetectionLibrary* library = DetectionLibrary::Current()) library->SetLaunchPermission(false);
   }
-  m_dontDisplayErrors = dialog.m_dontDisplay == 1;
-  m_dontDisplayChosen = m_dontDisplayErrors && answer == IDOK;
+  dontDisplayErrors_ = dialog.m_dontDisplay == 1;
+  dontDisplayChosen_ = dontDisplayErrors_ && answer == IDOK;
 }

@@ -42,8 +42,8 @@ void AppendCaps(const CapsValues& caps, ConfigText& text) {
 bool LauncherInterpreter::StoredConfigIsCurrent(const ConfigDocument& stored) const {
   const std::optional<std::string_view> description = stored.Find("VIDEO", "Description");
   return IsWholeHardwareConfig(stored) &&
-         GetPrivateProfileIntA("CONFIG", "Version", 0, m_hardwareConfigPath) == kConfigVersion &&
-         SameIgnoringCase(TrimBlanks(ConfigText::AsWritten(m_adapterDescription)), *description);
+         GetPrivateProfileIntA("CONFIG", "Version", 0, hardwareConfigPath_) == kConfigVersion &&
+         SameIgnoringCase(TrimBlanks(ConfigText::AsWritten(adapterDescription_)), *description);
 }
 
 // The sections and keys of a rebuild, in the order in which the profile functions would have
@@ -55,27 +55,27 @@ std::string LauncherInterpreter::RebuiltHardwareConfig() const {
   text.Key("Version", Number(kConfigVersion));
   // A choice read from the old file goes with it (a new card's problems are shown once); one
   // the player made in this run's dialog is kept.
-  if (m_dontDisplayChosen) text.Key("DontDisplayErrors", Number(1));
+  if (dontDisplayChosen_) text.Key("DontDisplayErrors", Number(1));
   std::vector<std::string> formatNames;
-  for (const auto& format : m_adapterFormats) formatNames.push_back(format->name);
+  for (const auto& format : adapterFormats_) formatNames.push_back(format->name);
   text.Section("VIDEO");
-  text.Key("Description", m_adapterDescription);
-  text.Key("Resolutions", JoinList(m_resolutions));
+  text.Key("Description", adapterDescription_);
+  text.Key("Resolutions", JoinList(resolutions_));
   text.Key("AdapterFormats", JoinList(formatNames));
-  for (const auto& format : m_adapterFormats) {
+  for (const auto& format : adapterFormats_) {
     text.Section(format->name);
     const std::vector<std::string>* lists[3] = {&format->textureFormats, &format->renderTargets,
                                                 &format->bufferDepths};
     for (int i = 0; i < 3; ++i) text.Key(kFormatKeys[i], JoinList(*lists[i]));
   }
-  AppendCaps(m_caps, text);
+  AppendCaps(caps_, text);
   return text.Text();
 }
 
 void LauncherInterpreter::WriteHardwareConfig() {
-  if (m_configWritten) return;
-  m_configWritten = true;
-  const char* path = m_hardwareConfigPath;
+  if (configWritten_) return;
+  configWritten_ = true;
+  const char* path = hardwareConfigPath_;
   const std::string rebuild = RebuildPath(path);
   DeleteFileA(rebuild.c_str());  // left by a run that did not finish its rebuild
 
@@ -83,7 +83,7 @@ void LauncherInterpreter::WriteHardwareConfig() {
   if (StoredConfigIsCurrent(stored)) {
     // The file describes this card already: only the choice is updated.
     const std::string updated =
-        stored.WithValue("CONFIG", "DontDisplayErrors", Number(m_dontDisplayErrors ? 1 : 0));
+        stored.WithValue("CONFIG", "DontDisplayErrors", Number(dontDisplayErrors_ ? 1 : 0));
     if (updated != stored.Text()) ReplaceConfigFile(path, rebuild.c_str(), updated);
     return;
   }

@@ -1,8 +1,8 @@
-#include "GameErrorFile.h"
+#include "supervision/GameErrorFile.h"
 
-#include "GameProcessState.h"
 #include "framework.h"
-#include "text.h"
+#include "supervision/GameProcessState.h"
+#include "text/text.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "GameLauncher.h"
+#include "supervision/GameLauncher.h"
 
 #include <memory>
 
-#include "GameErrorFile.h"
-#include "GameProcessState.h"
-#include "GameStartedEvent.h"
 #include "LaunchToken.h"
 #include "framework.h"
-#include "text.h"
+#include "supervision/GameErrorFile.h"
+#include "supervision/GameProcessState.h"
+#include "supervision/GameStartedEvent.h"
+#include "text/text.h"
 
 namespace {
 

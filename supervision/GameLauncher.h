@@ -7,8 +7,8 @@
 // end.
 #pragma once
 
-#include "Watchdog.h"
-#include "WatchdogKernel.h"
+#include "supervision/Watchdog.h"
+#include "supervision/WatchdogKernel.h"
 #include "win32.h"
 
 class GameLauncher {

@@ -1,4 +1,4 @@
-#include "GameProcessState.h"
+#include "supervision/GameProcessState.h"
 
 namespace {
 

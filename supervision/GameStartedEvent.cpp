@@ -1,4 +1,4 @@
-#include "GameStartedEvent.h"
+#include "supervision/GameStartedEvent.h"
 
 std::shared_ptr<GameStartedEvent> GameStartedEvent::Create() {
   HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);

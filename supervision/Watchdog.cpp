@@ -1,4 +1,4 @@
-#include "Watchdog.h"
+#include "supervision/Watchdog.h"
 
 #include <cstdio>
 

@@ -7,7 +7,7 @@
 // not supervise.
 #pragma once
 
-#include "WatchdogKernel.h"
+#include "supervision/WatchdogKernel.h"
 #include "win32.h"
 
 class Watchdog {

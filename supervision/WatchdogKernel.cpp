@@ -1,4 +1,4 @@
-#include "WatchdogKernel.h"
+#include "supervision/WatchdogKernel.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "lookup_text.h"
+#include "text/lookup_text.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "text_lines.h"
+#include "text/text_lines.h"
 
 namespace text_detail {
 

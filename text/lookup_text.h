@@ -17,8 +17,8 @@
 #include <string>
 #include <type_traits>
 
-#include "text_format.h"
-#include "text_table.h"
+#include "text/text_format.h"
+#include "text/text_table.h"
 
 namespace text_detail {
 

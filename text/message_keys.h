@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "text_format.h"
+#include "text/text_format.h"
 
 struct MessageArguments {
   unsigned count;

@@ -1,4 +1,4 @@
-#include "system_error_text.h"
+#include "text/system_error_text.h"
 
 std::string SystemErrorText(DWORD code) {
   char buffer[512] = "Unknown Error";

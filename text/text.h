@@ -8,7 +8,7 @@
 // The keys and the arguments each takes are listed in message_keys.h.
 #pragma once
 
-#include "lookup_text.h"
-#include "message_keys.h"
-#include "system_error_text.h"
-#include "text_loader.h"
+#include "text/lookup_text.h"
+#include "text/message_keys.h"
+#include "text/system_error_text.h"
+#include "text/text_loader.h"

@@ -1,12 +1,12 @@
-#include "text_file_check.h"
+#include "text/text_file_check.h"
 
 #include <cstring>
 #include <map>
 #include <string>
 
-#include "message_keys.h"
-#include "text_format.h"
-#include "text_lines.h"
+#include "text/message_keys.h"
+#include "text/text_format.h"
+#include "text/text_lines.h"
 
 namespace {
 

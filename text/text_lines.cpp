@@ -1,9 +1,9 @@
-#include "text_lines.h"
+#include "text/text_lines.h"
 
 #include <cstring>
 #include <string_view>
 
-#include "text_table.h"
+#include "text/text_table.h"
 #include "win32.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "text_loader.h"
+#include "text/text_loader.h"
 
 #include "framework.h"
-#include "text_lines.h"
-#include "text_table.h"
+#include "text/text_lines.h"
+#include "text/text_table.h"
 #include "win32.h"
 
 namespace {

@@ -2,6 +2,6 @@
 // launcher defines g_textTable among its static objects, so that it is constructed in their
 // written order; the linker then leaves this file in the library, as it takes a member of a
 // static library only for a symbol that is still undefined. Keep nothing else in this file.
-#include "text_table.h"
+#include "text/text_table.h"
 
 TextTable g_textTable;

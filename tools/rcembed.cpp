@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "resource_script.h"
+#include "tools/resource_script.h"
 
 namespace {
 

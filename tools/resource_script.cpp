@@ -1,11 +1,9 @@
-#include "resource_script.h"
+#include "tools/resource_script.h"
 
 #include <cctype>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 
-#include "windows_names.h"
+#include "tools/windows_names.h"
 
 namespace {
 
@@ -567,11 +565,4 @@ bool CompileResourceScript(const std::string& script, const std::string& scriptN
   if (compiler.Compile(resources)) return true;
   if (error) *error = compiler.error;
   return false;
-}
-
-bool ReadWholeFile(const std::string& path, std::string* bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
 }

@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/whole_file.h"
+
 struct CompiledResource {
   std::string typeName;  // a named type ("TEXT"), or empty for a numbered one
   unsigned typeId = 0;   // numbered type (2 = RT_BITMAP, 5 = RT_DIALOG) when typeName is empty
@@ -48,6 +50,3 @@ struct ResourceScriptOptions {
 bool CompileResourceScript(const std::string& script, const std::string& scriptName,
                            const ResourceScriptOptions& options,
                            std::vector<CompiledResource>* resources, std::string* error);
-
-// Reads a whole file; false when it cannot be read.
-bool ReadWholeFile(const std::string& path, std::string* bytes);

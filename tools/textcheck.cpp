@@ -5,25 +5,17 @@
 // "FILE:LINE: error|warning: KEY: message" for each problem. Exit status 0 only when no file
 // has an error; 1 when one has; 2 for bad usage or an unreadable file.
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 
-#include "text_file_check.h"
+#include "text/text_file_check.h"
+#include "tools/whole_file.h"
 
 namespace {
-
-bool ReadWholeFile(const char* path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
 
 // Returns 0 when the file passes, 1 when it has errors, 2 when it cannot be read.
 int CheckFile(const char* path) {
   std::string bytes;
-  if (!ReadWholeFile(path, bytes)) {
+  if (!ReadWholeFile(path, &bytes)) {
     std::fprintf(stderr, "%s: error: cannot read the file\n", path);
     return 2;
   }

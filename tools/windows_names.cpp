@@ -1,4 +1,4 @@
-#include "windows_names.h"
+#include "tools/windows_names.h"
 
 #include <unordered_map>
 

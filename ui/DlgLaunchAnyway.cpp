@@ -1,6 +1,6 @@
-#include "DlgLaunchAnyway.h"
+#include "ui/DlgLaunchAnyway.h"
 
-#include "text.h"
+#include "text/text.h"
 
 namespace {
 // The hardware configuration file that the check box's choice is written to.

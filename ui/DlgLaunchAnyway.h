@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "LabelCtrl.h"
 #include "framework.h"
+#include "ui/LabelCtrl.h"
 
 // Control ids of template 139.
 #define IDD_LAUNCH_ANYWAY 139

@@ -1,4 +1,4 @@
-#include "LabelCtrl.h"
+#include "ui/LabelCtrl.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "NamedMutex.h"
+#include "app/NamedMutex.h"
 
 // After the platform headers: <sys/stat.h>, which GoogleTest includes, defines st_atime.
 #include <gtest/gtest.h>

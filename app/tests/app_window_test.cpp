@@ -1,8 +1,8 @@
 // The hidden main window and the pump of pending messages, on the unattended back end.
 #include <cstdlib>
 
-#include "MainWnd.h"
-#include "PumpPendingMessages.h"
+#include "app/MainWnd.h"
+#include "app/PumpPendingMessages.h"
 
 // After the platform headers: <sys/stat.h>, which GoogleTest includes, defines st_atime.
 #include <gtest/gtest.h>
@@ -76,20 +76,20 @@ int deletedRefusedWindows = 0;
 
 class RefusedMainWnd : public MainWnd {
  public:
-  explicit RefusedMainWnd(Refusal refusal) : refusal_(refusal) { ++madeRefusedWindows; }
+  explicit RefusedMainWnd(Refusal refusal) : m_refusal(refusal) { ++madeRefusedWindows; }
   ~RefusedMainWnd() override { ++deletedRefusedWindows; }
   BOOL PreCreateWindow(CREATESTRUCT& cs) override {
-    if (refusal_ == Refusal::UnknownClass) cs.lpszClass = "NoSuchWindowClass";
-    return refusal_ != Refusal::PreCreateWindow;
+    if (m_refusal == Refusal::UnknownClass) cs.lpszClass = "NoSuchWindowClass";
+    return m_refusal != Refusal::PreCreateWindow;
   }
 
  protected:
-  afx_msg LRESULT OnNcCreate(WPARAM, LPARAM) { return refusal_ == Refusal::NcCreate ? FALSE : TRUE; }
-  afx_msg LRESULT OnCreate(WPARAM, LPARAM) { return refusal_ == Refusal::Create ? -1 : 0; }
+  afx_msg LRESULT OnNcCreate(WPARAM, LPARAM) { return m_refusal == Refusal::NcCreate ? FALSE : TRUE; }
+  afx_msg LRESULT OnCreate(WPARAM, LPARAM) { return m_refusal == Refusal::Create ? -1 : 0; }
   DECLARE_MESSAGE_MAP()
 
  private:
-  Refusal refusal_;
+  Refusal m_refusal;
 };
 
 BEGIN_MESSAGE_MAP(RefusedMainWnd, MainWnd)

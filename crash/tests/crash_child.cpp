@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "CrashReporter.h"
+#include "crash/CrashReporter.h"
 
 static CrashReporter reporter("Crash Child", "ChildCrash.log");
 

@@ -9,11 +9,10 @@
 #include <fstream>
 #include <map>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "report_layout.h"
+#include "crash/tests/report_reader.h"
 
 namespace fs = std::filesystem;
 
@@ -28,19 +27,6 @@ std::string WindowsPath(const fs::path& path) {
   for (char& c : text)
     if (c == '/') c = '\\';
   return text;
-}
-
-std::string WithCommas(uint64_t value) {
-  std::string digits = std::to_string(value);
-  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(i, ",");
-  return digits;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 struct ChildResult {
@@ -67,17 +53,14 @@ ChildResult RunChild(const fs::path& program, const fs::path& folder, const std:
   CloseHandle(process.hThread);
   const fs::path report = program.parent_path() / kReportName;
   result.reportExists = fs::is_regular_file(report);
-  if (result.reportExists) result.report = ReadFile(report);
+  if (result.reportExists) result.report = FileBytes(report);
   return result;
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
-    lines.push_back(text.substr(start, end - start));
-  EXPECT_EQ(start, text.size()) << "every line ends in CR LF";
-  return lines;
+  ReportLines split = SplitReportLines(text);
+  EXPECT_TRUE(split.crLfEnded) << "every line ends in CR LF";
+  return std::move(split.lines);
 }
 
 // The report after its header: heading -> lines, and the headings in order.
@@ -88,32 +71,25 @@ struct Sections {
 
 Sections ParseSections(const std::vector<std::string>& lines, size_t from) {
   Sections sections;
-  std::string current;
-  for (size_t i = from; i < lines.size(); ++i) {
-    // A heading is one line "\r\n-- NAME --\r\n": an empty line, the name, an empty line.
-    if (i + 2 < lines.size() && lines[i].empty() && lines[i + 1].rfind("-- ", 0) == 0 &&
-        lines[i + 2].empty()) {
-      current = lines[i + 1];
-      sections.order.push_back(current);
-      sections.lines[current];
-      i += 2;
+  for (const ReportSection& section : SplitSections(lines, from)) {
+    if (section.heading.empty()) {
+      for (const std::string& line : section.lines)
+        ADD_FAILURE() << "a line before the first heading: " << line;
       continue;
     }
-    EXPECT_FALSE(current.empty()) << "a line before the first heading: " << lines[i];
-    sections.lines[current].push_back(lines[i]);
+    sections.order.push_back(section.heading);
+    std::vector<std::string>& into = sections.lines[section.heading];
+    into.insert(into.end(), section.lines.begin(), section.lines.end());
   }
   return sections;
 }
-
-DWORD Hex(const std::string& digits) { return static_cast<DWORD>(std::stoul(digits, nullptr, 16)); }
 
 struct ParsedReport {
   std::vector<std::string> header;
   Sections sections;
   DWORD threadId = 0;
   DWORD eip = 0, ebp = 0, esp = 0;
-  std::vector<std::string> modulePaths;
-  std::vector<std::pair<DWORD, DWORD>> moduleRanges;
+  std::vector<ReportModule> modules;
 };
 
 void CheckHeader(const std::vector<std::string>& lines, const fs::path& program) {
@@ -184,23 +160,17 @@ ParsedReport ParseReport(const std::string& report, const fs::path& program, con
   }
 
   for (const std::string& line : s[kModulesHeading]) {
-    std::smatch module;
-    if (!std::regex_match(line, module, std::regex(kModule))) {
+    ReportModule module;
+    if (!ParseModuleLine(line, module)) {
       ADD_FAILURE() << line;
       continue;
     }
-    EXPECT_GE(module[2].length(), 10);
-    std::string path = module[1];
-    path.erase(path.find_last_not_of(' ') + 1);
-    std::string size = module[2];
-    size.erase(std::remove(size.begin(), size.end(), ' '), size.end());
-    size.erase(std::remove(size.begin(), size.end(), ','), size.end());
-    parsed.modulePaths.push_back(path);
-    parsed.moduleRanges.push_back({Hex(module[3]), static_cast<DWORD>(std::stoul(size))});
+    EXPECT_GE(module.sizeColumns, 10u);
+    parsed.modules.push_back(module);
   }
-  EXPECT_GE(parsed.modulePaths.size(), 3u);
-  if (!parsed.modulePaths.empty()) {
-    EXPECT_EQ(parsed.modulePaths[0], WindowsPath(program));
+  EXPECT_GE(parsed.modules.size(), 3u);
+  if (!parsed.modules.empty()) {
+    EXPECT_EQ(parsed.modules[0].path, WindowsPath(program));
   }
   for (const std::string& line : lines) EXPECT_LE(line.size(), 253u) << line;
   return parsed;
@@ -221,13 +191,11 @@ std::vector<DWORD> ManualWalk(const ParsedReport& parsed) {
 }
 
 bool InModule(const ParsedReport& parsed, size_t module, DWORD address) {
-  if (module >= parsed.moduleRanges.size()) return false;
-  const auto& range = parsed.moduleRanges[module];
-  return address >= range.first && address - range.first < range.second;
+  return module < parsed.modules.size() && parsed.modules[module].Holds(address);
 }
 
 DWORD MainThreadId(const fs::path& folder) {
-  const std::string text = ReadFile(folder / "MainThread.txt");
+  const std::string text = FileBytes(folder / "MainThread.txt");
   return text.empty() ? 0 : static_cast<DWORD>(std::stoul(text));
 }
 
@@ -417,7 +385,7 @@ TEST_F(CrashReportTest, StartedFromAnotherFolderTheReportStaysBesideTheProgram) 
     std::ofstream(elsewhere / kReportName) << foreign;
     std::ofstream(program.parent_path() / kReportName) << "an old report";
     const ChildResult result = RunChild(program, elsewhere, scenario);
-    EXPECT_EQ(ReadFile(elsewhere / kReportName), foreign);
+    EXPECT_EQ(FileBytes(elsewhere / kReportName), foreign);
     if (std::string(scenario) == "none") {
       EXPECT_EQ(result.exitCode, 0u);
       EXPECT_FALSE(result.reportExists) << "the old report beside the program is deleted";
@@ -438,7 +406,7 @@ TEST_F(CrashReportTest, AReportIsWrittenBesideAProgramInAFolderOfAnyDepth) {
   const ChildResult result = RunChild(program, folder_, "write");
   EXPECT_EQ(result.exitCode, 0xC0000005u);
   EXPECT_TRUE(result.reportExists);
-  EXPECT_EQ(ReadFile(folder_ / kReportName), "not the program's");
+  EXPECT_EQ(FileBytes(folder_ / kReportName), "not the program's");
 }
 
 TEST_F(CrashReportTest, AnOverlongModulePathIsShortenedInTheMiddle) {

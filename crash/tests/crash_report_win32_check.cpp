@@ -16,11 +16,10 @@
 #include <fstream>
 #include <map>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "report_layout.h"
+#include "crash/tests/report_reader.h"
 
 namespace fs = std::filesystem;
 using namespace report_layout;
@@ -46,21 +45,6 @@ class Findings {
  private:
   std::vector<std::string> reasons_;
 };
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string WithCommas(uint64_t value) {
-  std::string digits = std::to_string(value);
-  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(i, ",");
-  return digits;
-}
-
-DWORD Hex(const std::string& digits) { return static_cast<DWORD>(std::stoul(digits, nullptr, 16)); }
 
 std::string HexText(DWORD value) {
   char text[16];
@@ -95,19 +79,10 @@ DWORD Run(const fs::path& program, std::string commandLine, const fs::path& fold
 }
 
 std::vector<std::string> SplitLines(const std::string& text, Findings& findings) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
-    lines.push_back(text.substr(start, end - start));
-  findings.Expect(start == text.size(), "every line ends in CR LF");
-  return lines;
+  ReportLines split = SplitReportLines(text);
+  findings.Expect(split.crLfEnded, "every line ends in CR LF");
+  return std::move(split.lines);
 }
-
-struct Module {
-  std::string path;
-  DWORD base, size;
-  bool Holds(DWORD address) const { return address - base < size; }
-};
 
 struct Frame {
   DWORD address, returnAddress, frame, stack;
@@ -118,7 +93,7 @@ struct ParsedReport {
   std::vector<DWORD> manualWalk;
   std::string description;
   DWORD threadId = 0, exceptionAt = 0, ebp = 0, eip = 0, esp = 0;
-  std::vector<Module> modules;
+  std::vector<ReportModule> modules;
   std::vector<Frame> walk;
 };
 
@@ -144,12 +119,11 @@ ParsedReport ParseReport(const std::string& report, const std::string& title,
   std::string section;
   std::map<std::string, size_t> lineCounts;
   std::smatch m;
+  ReportModule module;
   for (size_t i = 7; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     findings.Expect(line.size() <= 253, "a line of at most 253 characters: " + line);
-    // A heading is one line "\r\n-- NAME --\r\n": an empty line, the name, an empty line.
-    if (line.empty() && i + 2 < lines.size() && lines[i + 1].rfind("-- ", 0) == 0 &&
-        lines[i + 2].empty()) {
+    if (HeadingAt(lines, i)) {
       section = lines[i + 1];
       parsed.headings.push_back(section);
       i += 2;
@@ -173,14 +147,9 @@ ParsedReport ParseReport(const std::string& report, const std::string& title,
       parsed.esp = Hex(m[3]);
     } else if (is(kMemoryHeading, kMemoryLoad)) {
       findings.Expect(m[1].length() == 15 && std::stoi(m[1]) <= 100, "memory load: " + line);
-    } else if (is(kModulesHeading, kModule)) {
-      std::string path = m[1], size = m[2];
-      path.erase(path.find_last_not_of(' ') + 1);
-      size.erase(std::remove_if(size.begin(), size.end(),
-                                [](char c) { return c == ' ' || c == ','; }),
-                 size.end());
-      findings.Expect(m[2].length() >= 10, "size in 10 columns: " + line);
-      parsed.modules.push_back({path, Hex(m[3]), static_cast<DWORD>(std::stoul(size))});
+    } else if (section == kModulesHeading && ParseModuleLine(line, module)) {
+      findings.Expect(module.sizeColumns >= 10, "size in 10 columns: " + line);
+      parsed.modules.push_back(module);
     } else if (is(kWalkManual, kManualFrame)) {
       parsed.manualWalk.push_back(Hex(m[1]));
     } else if (is(kWalkImageHelp, kImageHelpFrame)) {
@@ -223,7 +192,7 @@ void CheckWalk(const ParsedReport& parsed, Caller caller, Findings& findings) {
     findings.Expect(walk[i].frame > walk[i - 1].frame,
                     "frame " + std::to_string(i) + " climbs the stack");
   }
-  const Module& program = parsed.modules.at(0);
+  const ReportModule& program = parsed.modules.at(0);
   if (caller == Caller::kInnermost)
     findings.Expect(program.Holds(walk[0].returnAddress), "the innermost caller is the program's");
   else
@@ -234,13 +203,13 @@ void CheckWalk(const ParsedReport& parsed, Caller caller, Findings& findings) {
 
 // The module of the faulting instruction, by the report's own list.
 std::string ModuleAt(const ParsedReport& parsed, DWORD address) {
-  for (const Module& module : parsed.modules)
+  for (const ReportModule& module : parsed.modules)
     if (module.Holds(address)) return fs::path(module.path).filename().string();
   return "";
 }
 
 DWORD MainThreadId(const fs::path& folder) {
-  const std::string text = ReadFile(folder / "MainThread.txt");
+  const std::string text = FileBytes(folder / "MainThread.txt");
   return text.empty() ? 0 : static_cast<DWORD>(std::stoul(text));
 }
 
@@ -273,11 +242,7 @@ const ChildCase kChildCases[] = {
     {"none", 0, nullptr, Caller::kSomewhere, nullptr},
 };
 
-bool SameName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return tolower(static_cast<unsigned char>(x)) == tolower(static_cast<unsigned char>(y));
-         });
-}
+bool SameName(const std::string& a, const std::string& b) { return Lowered(a) == Lowered(b); }
 
 void CheckChildCase(const ChildCase& c, const fs::path& child, const fs::path& root,
                     Findings& findings) {
@@ -292,7 +257,7 @@ void CheckChildCase(const ChildCase& c, const fs::path& child, const fs::path& r
   if (!c.description) return findings.Expect(!written, "the old report is deleted, none written");
   if (!written) return findings.Expect(false, "a report");
   const ParsedReport parsed =
-      ParseReport(ReadFile(folder / kChildReport), "Crash Child", program, findings);
+      ParseReport(FileBytes(folder / kChildReport), "Crash Child", program, findings);
   findings.Expect(parsed.description == c.description, "description: " + parsed.description);
   const bool onThread = std::string(c.scenario).find("thread") != std::string::npos;
   findings.Expect((parsed.threadId != MainThreadId(folder)) == onThread,
@@ -331,12 +296,12 @@ void CheckManualWalk(const char* scenario, const fs::path& child, const fs::path
                          {});
   findings.Expect(code == 0xC0000005, "exit code " + HexText(code));
   if (!fs::exists(folder / kChildReport)) return findings.Expect(false, "a report");
-  const ParsedReport parsed = ParseReport(ReadFile(folder / kChildReport), "Crash Child", program,
+  const ParsedReport parsed = ParseReport(FileBytes(folder / kChildReport), "Crash Child", program,
                                           findings, kWalkManual);
   const std::vector<DWORD>& walk = parsed.manualWalk;
   findings.Expect(!walk.empty() && walk.size() <= 50, "a walk of one to fifty addresses");
   if (walk.empty() || parsed.modules.empty()) return;
-  const Module& own = parsed.modules[0];
+  const ReportModule& own = parsed.modules[0];
   findings.Expect(own.Holds(walk[0]), "the innermost caller is the child's own code");
 }
 
@@ -369,7 +334,7 @@ void CheckLauncherCase(const LauncherCase& c, const fs::path& install, const fs:
   findings.Expect(code == c.code, "exit code " + HexText(code) + ", not " + HexText(c.code));
   const fs::path report = folder / "LauncherCrash.log";
   if (!fs::exists(report)) return findings.Expect(false, "LauncherCrash.log");
-  const ParsedReport parsed = ParseReport(ReadFile(report), "Zerith Launcher", launcher, findings);
+  const ParsedReport parsed = ParseReport(FileBytes(report), "Zerith Launcher", launcher, findings);
   findings.Expect(parsed.description.rfind(c.description, 0) == 0,
                   "description: " + parsed.description);
   CheckWalk(parsed, Caller::kSomewhere, findings);

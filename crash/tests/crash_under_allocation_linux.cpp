@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "CrashReporter.h"
+#include "crash/CrashReporter.h"
 
 extern "C" {
 void* __libc_malloc(size_t size);

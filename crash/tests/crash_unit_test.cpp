@@ -1,12 +1,12 @@
 // The reporter's pieces that need no crash: number and line formatting, the frame-chain walk.
-#include "CrashReporter.h"
+#include "crash/CrashReporter.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "ReportFormat.h"
+#include "crash/ReportFormat.h"
 
 namespace {
 

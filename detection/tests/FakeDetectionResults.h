@@ -51,12 +51,12 @@ class FakeDetectionResults : public Detection::DetectionResults {
 
   // Adds each value at its key's next index.
   void Add(std::initializer_list<Entry> entries) {
-    for (const Entry& e : entries) m_values[e.key].push_back(e.value);
+    for (const Entry& e : entries) values_[e.key].push_back(e.value);
   }
-  void Add(const std::string& key, const Value& value) { m_values[key].push_back(value); }
+  void Add(const std::string& key, const Value& value) { values_[key].push_back(value); }
   // Replaces all values of the key by one.
-  void Set(const std::string& key, const Value& value) { m_values[key] = {value}; }
-  void Remove(const std::string& key) { m_values.erase(key); }
+  void Set(const std::string& key, const Value& value) { values_[key] = {value}; }
+  void Remove(const std::string& key) { values_.erase(key); }
 
   int GetInt(const char* key, unsigned index) override {
     return Find(key, index, Value::Int).number;
@@ -75,12 +75,12 @@ class FakeDetectionResults : public Detection::DetectionResults {
   // The values of the key itself; for a key without values of its own, the most values that
   // one of its sub-keys holds ("modes" counts "modes/width").
   unsigned GetCount(const char* key) override {
-    const auto found = m_values.find(key);
-    if (found != m_values.end()) return static_cast<unsigned>(found->second.size());
+    const auto found = values_.find(key);
+    if (found != values_.end()) return static_cast<unsigned>(found->second.size());
     const std::string prefix = std::string(key) + "/";
     size_t most = 0;
-    for (auto it = m_values.lower_bound(prefix);
-         it != m_values.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
+    for (auto it = values_.lower_bound(prefix);
+         it != values_.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
       most = std::max(most, it->second.size());
     }
     return static_cast<unsigned>(most);
@@ -90,13 +90,13 @@ class FakeDetectionResults : public Detection::DetectionResults {
 
  private:
   const Value& Find(const char* key, unsigned index, Value::Kind kind) {
-    const auto found = m_values.find(key);
-    if (found == m_values.end() || index >= found->second.size() ||
+    const auto found = values_.find(key);
+    if (found == values_.end() || index >= found->second.size() ||
         found->second[index].kind != kind) {
       throw Detection::ResultNotFoundException(Detection::String(allocator, key));
     }
     return found->second[index];
   }
 
-  std::map<std::string, std::vector<Value>> m_values;
+  std::map<std::string, std::vector<Value>> values_;
 };

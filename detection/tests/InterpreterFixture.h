@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "FakeDetectionResults.h"
 #include "detection/LauncherInterpreter.h"
+#include "detection/tests/FakeDetectionResults.h"
 #include "text/text.h"
 #include "win32.h"
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "InterpreterFixture.h"
 #include "detection/FixedText.h"
 #include "detection/FormatName.h"
+#include "detection/tests/InterpreterFixture.h"
 
 namespace {
 

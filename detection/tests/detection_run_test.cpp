@@ -6,20 +6,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "InterpreterFixture.h"
 #include "detection/DetectionLibrary.h"
+#include "detection/tests/InterpreterFixture.h"
 #include "hwconfig/HardwareConfig.h"
+#include "tests/support/test_helpers.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string TextOf(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // A whole "Hardware.ini" of another card, with every section and key a rebuild writes.
 void WriteWholeHardwareIni() {
@@ -71,8 +65,8 @@ class DetectionRunTest : public InterpreterTest {
     }
     return library.RunDetection();
   }
-  std::string Transcript() { return TextOf(folder / "transcript.jsonl"); }
-  std::string DetectionDb() { return TextOf(folder / "Detection.db"); }
+  std::string Transcript() { return FileBytes(folder / "transcript.jsonl"); }
+  std::string DetectionDb() { return FileBytes(folder / "Detection.db"); }
 };
 
 TEST_F(DetectionRunTest, LoadFailsWithoutTheLibraryOrItsExports) {
@@ -100,7 +94,7 @@ TEST_F(DetectionRunTest, AMachineMeetingEveryRequirementLaunchesWithoutADialog) 
   EXPECT_NE(std::string::npos, db.find("system/cpu/frequency = 2800\r\n"));
   EXPECT_EQ(std::string::npos, db.find("User Errors"));
   EXPECT_EQ(1u, GetPrivateProfileIntA("CONFIG", "Version", 0, "Hardware.ini"));
-  EXPECT_NE(std::string::npos, TextOf(folder / "Detection.log").find("run complete"));
+  EXPECT_NE(std::string::npos, FileBytes(folder / "Detection.log").find("run complete"));
 }
 
 TEST_F(DetectionRunTest, ProblemsGoToTheDialogAndToDetectionDb) {
@@ -231,13 +225,13 @@ TEST_F(DetectionRunTest, AFailedDetectionAsksWhetherToLaunchAnyway) {
 TEST_F(DetectionRunTest, AKeyMissingOutsideTheChecksKeepsHardwareIni) {
   WritePrivateProfileStringA("VIDEO", "Description", "from an earlier run", "Hardware.ini");
   WritePrivateProfileStringA("CONFIG", "Version", "1", "Hardware.ini");
-  const std::string before = TextOf(folder / "Hardware.ini");
+  const std::string before = FileBytes(folder / "Hardware.ini");
   Results("directx/numd3dadapters = 1\n");
   Script("YES\n");
   EXPECT_TRUE(Run());
   EXPECT_NE(std::string::npos,
             Transcript().find("detect error missing directx/d3dadapter/0/vendorid"));
-  EXPECT_EQ(before, TextOf(folder / "Hardware.ini"));
+  EXPECT_EQ(before, FileBytes(folder / "Hardware.ini"));
 }
 
 TEST_F(DetectionRunTest, EveryLibraryStringGoesBackToTheLibrary) {

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "framework.h"
-#include "fuzz_support.h"
-#include "gdi_objects.h"
+#include "fuzz/fuzz_support.h"
+#include "platform/linux/ui/gdi_objects.h"
 #include "resource_directory.h"
 #include "win32.h"
 

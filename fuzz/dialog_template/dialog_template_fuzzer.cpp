@@ -2,15 +2,15 @@
 // reads it. A refusal names the script and line; a dialog it compiles is read back by the
 // layer's template reader, whole, with the same controls: the two halves of the one format
 // never disagree.
-#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "dialog_template.h"
-#include "fuzz_support.h"
-#include "resource_script.h"
+#include "fuzz/fuzz_support.h"
+#include "platform/linux/ui/dialog_template.h"
+#include "tests/support/test_helpers.h"
+#include "tools/resource_script.h"
 
 namespace {
 
@@ -18,8 +18,8 @@ namespace {
 bool ReadNothing(const std::string&, std::string*) { return false; }
 
 // How often the keyword appears in the script, in any letter case.
-size_t CountOf(std::string script, const std::string& lowerCaseWord) {
-  for (char& c : script) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+size_t CountOf(const std::string& text, const std::string& lowerCaseWord) {
+  const std::string script = Lowered(text);
   size_t count = 0;
   for (size_t at = script.find(lowerCaseWord); at != std::string::npos;
        at = script.find(lowerCaseWord, at + 1))

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "dialog_template.h"
-#include "fuzz_support.h"
+#include "fuzz/fuzz_support.h"
+#include "platform/linux/ui/dialog_template.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "GameErrorFile.h"
-#include "GameProcessState.h"
-#include "fuzz_support.h"
-#include "text.h"
+#include "fuzz/fuzz_support.h"
+#include "supervision/GameErrorFile.h"
+#include "supervision/GameProcessState.h"
+#include "text/text.h"
 #include "win32.h"
 
 // The launcher defines it among its static objects; the error file's report sets its flag.

@@ -3,25 +3,13 @@
 // choice then reads back.
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include "fuzz_support.h"
+#include "fuzz/fuzz_support.h"
 #include "hwconfig/ConfigDocument.h"
 #include "hwconfig/HardwareConfig.h"
+#include "tests/support/test_helpers.h"
 #include "win32.h"
-
-namespace {
-
-std::string FileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static fuzz::PrivateFolder folder("hardware_config");
@@ -40,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::WriteWholeFile(file, data, size);
     fuzz::Require(WritePrivateProfileStringA("CONFIG", "DontDisplayErrors", value, file.c_str()),
                   "the profile write succeeds");
-    fuzz::Require(FileText(file) == set, "the choice is set as the profile write sets it");
+    fuzz::Require(FileBytes(file) == set, "the choice is set as the profile write sets it");
   }
   return 0;
 }

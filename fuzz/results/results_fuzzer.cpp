@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "LibraryAllocator.h"
-#include "ResultSet.h"
-#include "ResultsFile.h"
 #include "detection/LauncherInterpreter.h"
-#include "fuzz_support.h"
+#include "fuzz/fuzz_support.h"
+#include "peers/hwsurvey/LibraryAllocator.h"
+#include "peers/hwsurvey/ResultSet.h"
+#include "peers/hwsurvey/ResultsFile.h"
 #include "text/text.h"
 #include "win32.h"
 

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "fuzz_support.h"
-#include "message_keys.h"
-#include "text.h"
-#include "text_lines.h"
+#include "fuzz/fuzz_support.h"
+#include "text/message_keys.h"
+#include "text/text.h"
+#include "text/text_lines.h"
 
 namespace {
 

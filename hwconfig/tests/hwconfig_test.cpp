@@ -1,11 +1,11 @@
 // "Hardware.ini": its helpers, and the file that WriteHardwareConfig leaves after the checks of
 // an interpreter, read back with the profile functions.
 #include <fstream>
-#include <sstream>
 
-#include "InterpreterFixture.h"
+#include "detection/tests/InterpreterFixture.h"
 #include "hwconfig/ConfigDocument.h"
 #include "hwconfig/HardwareConfig.h"
+#include "tests/support/test_helpers.h"
 
 namespace {
 
@@ -17,12 +17,7 @@ std::string ReadValue(const char* section, const char* key, const char* file = "
   return value;
 }
 
-std::string FileText(const char* file = "Hardware.ini") {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string FileText(const char* file = "Hardware.ini") { return FileBytes(file); }
 
 TEST(JoinList, SeparatesItemsWithCommaAndBlank) {
   const struct {

@@ -1,6 +1,6 @@
 // The current folder on Linux. The record gives it in the form the tests' own paths have, not
 // in the layer's Windows form that GetCurrentDirectoryA hands out.
-#include "CurrentFolder.h"
+#include "peers/game/CurrentFolder.h"
 
 #include <unistd.h>
 

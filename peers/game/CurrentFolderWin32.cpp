@@ -1,5 +1,5 @@
 // The current folder on Windows, as the system gives it.
-#include "CurrentFolder.h"
+#include "peers/game/CurrentFolder.h"
 
 #include "win32.h"
 

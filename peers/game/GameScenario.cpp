@@ -1,7 +1,9 @@
-#include "GameScenario.h"
+#include "peers/game/GameScenario.h"
 
 #include <cerrno>
 #include <cstdlib>
+
+#include "peers/common/Trim.h"
 
 namespace {
 
@@ -69,13 +71,6 @@ bool ApplyDirective(const std::string& name, const std::string& value, bool hasV
     return value == "ignore";
   }
   return false;
-}
-
-std::string Trim(const std::string& text) {
-  size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return std::string();
-  size_t last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "GameWindow.h"
+#include "peers/game/GameWindow.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>

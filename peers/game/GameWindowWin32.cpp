@@ -1,6 +1,6 @@
 // The game's small window on Windows: a Win32 window with the summary in a static control and
 // a Quit button, in the middle of the screen.
-#include "GameWindow.h"
+#include "peers/game/GameWindow.h"
 
 #include "win32.h"
 

@@ -1,4 +1,4 @@
-#include "Heartbeat.h"
+#include "peers/game/Heartbeat.h"
 
 #include <chrono>
 

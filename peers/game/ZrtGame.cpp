@@ -2,11 +2,11 @@
 // launcher's pause event and signals its heartbeat, reads "Hardware.ini", and ends with an exit
 // code and, when asked, an error file. ZRT_GAME_SCENARIO steers it for tests; ZRT_GAME_RECORD
 // receives what it saw at its start.
-#include "CurrentFolder.h"
-#include "GameScenario.h"
-#include "GameWindow.h"
-#include "Heartbeat.h"
 #include "LaunchToken.h"
+#include "peers/game/CurrentFolder.h"
+#include "peers/game/GameScenario.h"
+#include "peers/game/GameWindow.h"
+#include "peers/game/Heartbeat.h"
 #include "win32.h"
 
 #include <cstdio>

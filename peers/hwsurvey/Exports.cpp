@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "HwSurvey.h"
-#include "LibraryAllocator.h"
-#include "SurveyApplication.h"
+#include "peers/hwsurvey/LibraryAllocator.h"
+#include "peers/hwsurvey/SurveyApplication.h"
 
 extern "C" HWSURVEY_API int CreateApplication(Detection::DetectionApplication** application) {
   if (!application) return 0;

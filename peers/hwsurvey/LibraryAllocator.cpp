@@ -1,16 +1,16 @@
-#include "LibraryAllocator.h"
+#include "peers/hwsurvey/LibraryAllocator.h"
 
 #include <cstdlib>
 
 char* LibraryAllocator::Allocate(std::size_t bytes) {
   char* storage = static_cast<char*>(std::malloc(bytes));
-  if (storage) ++m_outstanding;
+  if (storage) ++outstanding_;
   return storage;
 }
 
 void LibraryAllocator::Release(char* storage) {
   if (!storage) return;
-  --m_outstanding;
+  --outstanding_;
   std::free(storage);
 }
 

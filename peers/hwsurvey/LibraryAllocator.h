@@ -10,10 +10,10 @@ class LibraryAllocator : public Detection::Allocator {
   char* Allocate(std::size_t bytes) override;
   void Release(char* storage) override;
   // Strings handed out and not yet given back.
-  long Outstanding() const { return m_outstanding.load(); }
+  long Outstanding() const { return outstanding_.load(); }
 
  private:
-  std::atomic<long> m_outstanding{0};
+  std::atomic<long> outstanding_{0};
 };
 
 // The library's one allocator.

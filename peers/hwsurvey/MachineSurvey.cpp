@@ -1,4 +1,4 @@
-#include "MachineSurvey.h"
+#include "peers/hwsurvey/MachineSurvey.h"
 
 #include <dirent.h>
 #include <sys/sysinfo.h>
@@ -11,7 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "ResultsFile.h"
+#include "peers/hwsurvey/ResultsFile.h"
 
 namespace {
 

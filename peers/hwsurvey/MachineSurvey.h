@@ -6,7 +6,7 @@
 // numbering of processor classes and systems is documented in README.md.
 #pragma once
 
-#include "ResultSet.h"
+#include "peers/hwsurvey/ResultSet.h"
 
 void SurveyMachine(ResultSet& results);
 

@@ -2,7 +2,8 @@
 // GetVersionEx and the registry, the memory through GlobalMemoryStatusEx, and the display
 // adapters through Direct3D 9. Keys and value formats are those of the Linux survey
 // (README.md, "The live survey").
-#include "MachineSurvey.h"
+#include "peers/common/Trim.h"
+#include "peers/hwsurvey/MachineSurvey.h"
 
 #include "win32.h"
 
@@ -28,6 +29,8 @@ const int kSystemWindows95 = 4;
 
 // Registry strings longer than this are not names or versions: they are taken as absent.
 const DWORD kMaxRegistryString = 4096;
+// The registry and the version information pad their texts with spaces alone.
+constexpr std::string_view kPadding = " ";
 
 std::string Hex(unsigned value) {
   char text[16];
@@ -35,20 +38,14 @@ std::string Hex(unsigned value) {
   return text;
 }
 
-std::string Trim(const std::string& text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // A registry key opened for reading; closed with the object.
 class RegistryKey {
  public:
   RegistryKey(HKEY root, const char* path) {
-    if (RegOpenKeyExA(root, path, 0, KEY_QUERY_VALUE, &m_key) != ERROR_SUCCESS) m_key = nullptr;
+    if (RegOpenKeyExA(root, path, 0, KEY_QUERY_VALUE, &key_) != ERROR_SUCCESS) key_ = nullptr;
   }
   ~RegistryKey() {
-    if (m_key) RegCloseKey(m_key);
+    if (key_) RegCloseKey(key_);
   }
   RegistryKey(const RegistryKey&) = delete;
   RegistryKey& operator=(const RegistryKey&) = delete;
@@ -56,12 +53,12 @@ class RegistryKey {
   // The string value; empty when it is absent, not a string or implausibly long.
   std::string String(const char* name) const {
     DWORD type = 0, size = 0;
-    if (!m_key || RegQueryValueExA(m_key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+    if (!key_ || RegQueryValueExA(key_, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
         type != REG_SZ || size > kMaxRegistryString) {
       return "";
     }
     std::string text(size + 1, '\0');  // the stored string need not end in a zero
-    if (RegQueryValueExA(m_key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&text[0]),
+    if (RegQueryValueExA(key_, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&text[0]),
                          &size) != ERROR_SUCCESS) {
       return "";
     }
@@ -72,7 +69,7 @@ class RegistryKey {
   // The DWORD value; 0 when it is absent or of another type.
   DWORD Dword(const char* name) const {
     DWORD type = 0, value = 0, size = sizeof value;
-    if (!m_key || RegQueryValueExA(m_key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value),
+    if (!key_ || RegQueryValueExA(key_, name, nullptr, &type, reinterpret_cast<BYTE*>(&value),
                                    &size) != ERROR_SUCCESS || type != REG_DWORD) {
       return 0;
     }
@@ -80,7 +77,7 @@ class RegistryKey {
   }
 
  private:
-  HKEY m_key = nullptr;
+  HKEY key_ = nullptr;
 };
 
 // The registers of one CPUID leaf; all 0 when the processor lacks the leaf or CPUID itself.
@@ -154,7 +151,7 @@ std::string ProcessorBrand() {
     const unsigned registers[] = {leaf.eax, leaf.ebx, leaf.ecx, leaf.edx};
     std::memcpy(text + 16 * i, registers, sizeof registers);
   }
-  return Trim(text);
+  return Trim(text, kPadding);
 }
 
 void SurveyProcessor(ResultSet& results) {
@@ -164,7 +161,7 @@ void SurveyProcessor(ResultSet& results) {
   // A processor without CPUID is an 80386 or an early 80486: class 1, as Linux judges one.
   results.Add("system/cpu/id", std::to_string(ProcessorClass(InstructionSetFlags())));
   std::string model = hasCpuid ? ProcessorBrand() : "";
-  if (model.empty()) model = Trim(processor.String("ProcessorNameString"));
+  if (model.empty()) model = Trim(processor.String("ProcessorNameString"), kPadding);
   results.Add("system/cpu/modelname", model.empty() ? "Unknown processor" : model);
   results.Add("system/cpu/vendor",
               hasCpuid ? ProcessorVendor() : processor.String("VendorIdentifier"));
@@ -206,8 +203,10 @@ void SurveySystem(ResultSet& results) {
                                  : "SOFTWARE\\Microsoft\\Windows\\CurrentVersion");
     std::string label = current.String("ProductName");
     if (label.empty()) label = "Windows";
-    const std::string servicePack = Trim(std::string(
-        version.szCSDVersion, strnlen(version.szCSDVersion, sizeof version.szCSDVersion)));
+    const std::string servicePack = Trim(
+        std::string_view(version.szCSDVersion,
+                         strnlen(version.szCSDVersion, sizeof version.szCSDVersion)),
+        kPadding);
     if (!servicePack.empty()) label += " " + servicePack;
     // Windows 95, 98 and Me keep the version in the high word of the build number.
     const unsigned long build = nt ? version.dwBuildNumber : version.dwBuildNumber & 0xFFFF;
@@ -229,27 +228,27 @@ void SurveySystem(ResultSet& results) {
 // Direct3D 9, loaded rather than linked, so that the library loads on a system without it.
 class Direct3D9 {
  public:
-  Direct3D9() : m_module(LoadLibraryA("d3d9.dll")) {
-    if (!m_module) return;
+  Direct3D9() : module_(LoadLibraryA("d3d9.dll")) {
+    if (!module_) return;
     using CreateProc = IDirect3D9*(WINAPI*)(UINT);
-    const FARPROC proc = GetProcAddress(m_module, "Direct3DCreate9");
+    const FARPROC proc = GetProcAddress(module_, "Direct3DCreate9");
     if (proc) {
-      m_d3d = reinterpret_cast<CreateProc>(reinterpret_cast<void (*)()>(proc))(D3D_SDK_VERSION);
+      d3d_ = reinterpret_cast<CreateProc>(reinterpret_cast<void (*)()>(proc))(D3D_SDK_VERSION);
     }
   }
   ~Direct3D9() {
-    if (m_d3d) m_d3d->Release();
-    if (m_module) FreeLibrary(m_module);
+    if (d3d_) d3d_->Release();
+    if (module_) FreeLibrary(module_);
   }
   Direct3D9(const Direct3D9&) = delete;
   Direct3D9& operator=(const Direct3D9&) = delete;
 
   // Null when Direct3D 9 is not installed or cannot start.
-  IDirect3D9* get() const { return m_d3d; }
+  IDirect3D9* get() const { return d3d_; }
 
  private:
-  HMODULE m_module;
-  IDirect3D9* m_d3d = nullptr;
+  HMODULE module_;
+  IDirect3D9* d3d_ = nullptr;
 };
 
 // The capabilities that the launcher judges, by key.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "MachineSurvey.h"
+#include "peers/hwsurvey/MachineSurvey.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ResultSet.h"
+#include "peers/hwsurvey/ResultSet.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -10,57 +10,57 @@
 #include <utility>
 
 ResultSet::Values& ResultSet::ValuesOf(std::string_view key) {
-  const auto indexed = m_index.find(key);
-  if (indexed != m_index.end()) return *indexed->second;
-  auto entry = m_values.emplace(std::string(key), Values()).first;
-  m_index.emplace(entry->first, &entry->second);
+  const auto indexed = index_.find(key);
+  if (indexed != index_.end()) return *indexed->second;
+  auto entry = values_.emplace(std::string(key), Values()).first;
+  index_.emplace(entry->first, &entry->second);
   return entry->second;
 }
 
 const ResultSet::Values* ResultSet::Lookup(std::string_view key) const {
-  const auto indexed = m_index.find(key);
-  return indexed == m_index.end() ? nullptr : indexed->second;
+  const auto indexed = index_.find(key);
+  return indexed == index_.end() ? nullptr : indexed->second;
 }
 
 std::string_view ResultSet::Keep(std::string_view text) {
   const size_t kBlockSize = 65536;
-  if (text.size() + 1 > m_blockRoom) {
+  if (text.size() + 1 > blockRoom_) {
     const size_t size = std::max(kBlockSize, text.size() + 1);
-    m_blocks.emplace_back(new char[size]);
-    m_blockEnd = m_blocks.back().get();
-    m_blockRoom = size;
+    blocks_.emplace_back(new char[size]);
+    blockEnd_ = blocks_.back().get();
+    blockRoom_ = size;
   }
-  char* kept = m_blockEnd;
+  char* kept = blockEnd_;
   std::memcpy(kept, text.data(), text.size());
   kept[text.size()] = '\0';
-  m_blockEnd += text.size() + 1;
-  m_blockRoom -= text.size() + 1;
+  blockEnd_ += text.size() + 1;
+  blockRoom_ -= text.size() + 1;
   return std::string_view(kept, text.size());
 }
 
 void ResultSet::Add(std::string_view key, std::string_view value) {
-  for (const Recent& recent : m_recent) {
+  for (const Recent& recent : recent_) {
     if (recent.values && recent.key == key) {
       recent.values->push_back(Keep(value));
       return;
     }
   }
   Values& values = ValuesOf(key);
-  const auto entry = m_index.find(key);  // the key's own characters, which stay in place
-  m_recent[m_recentNext++ % kRecentKeys] = {entry->first, &values};
+  const auto entry = index_.find(key);  // the key's own characters, which stay in place
+  recent_[recentNext_++ % kRecentKeys] = {entry->first, &values};
   values.push_back(Keep(value));
 }
 
 void ResultSet::Override(ResultSet&& other) {
-  for (auto& entry : other.m_values) ValuesOf(entry.first) = std::move(entry.second);
-  for (Recent& recent : other.m_recent) recent = Recent();
-  other.m_index.clear();
-  other.m_values.clear();
+  for (auto& entry : other.values_) ValuesOf(entry.first) = std::move(entry.second);
+  for (Recent& recent : other.recent_) recent = Recent();
+  other.index_.clear();
+  other.values_.clear();
   // The values moved here still point into the other set's blocks, which come along.
-  for (auto& block : other.m_blocks) m_blocks.push_back(std::move(block));
-  other.m_blocks.clear();
-  other.m_blockRoom = 0;
-  other.m_blockEnd = nullptr;
+  for (auto& block : other.blocks_) blocks_.push_back(std::move(block));
+  other.blocks_.clear();
+  other.blockRoom_ = 0;
+  other.blockEnd_ = nullptr;
 }
 
 std::string ResultSet::Dump() const {
@@ -71,7 +71,7 @@ std::string ResultSet::Dump() const {
 
 size_t ResultSet::DumpSize() const {
   size_t size = 0;
-  for (const auto& entry : m_values) {
+  for (const auto& entry : values_) {
     for (std::string_view value : entry.second) size += entry.first.size() + value.size() + 4;
   }
   return size;
@@ -83,7 +83,7 @@ void ResultSet::DumpTo(char* out) const {
     std::memcpy(out, text, length);
     out += length;
   };
-  for (const auto& entry : m_values) {
+  for (const auto& entry : values_) {
     for (std::string_view value : entry.second) {
       put(entry.first.data(), entry.first.size());
       put(" = ", 3);
@@ -100,7 +100,7 @@ const std::string_view* ResultSet::Find(const char* key, unsigned index) const {
 }
 
 void ResultSet::ThrowMissing(const char* key) const {
-  throw Detection::ResultNotFoundException(Detection::String(m_allocator, key));
+  throw Detection::ResultNotFoundException(Detection::String(allocator_, key));
 }
 
 int ResultSet::GetInt(const char* key, unsigned index) {
@@ -130,7 +130,7 @@ bool ResultSet::GetBool(const char* keyFormat, unsigned index, ...) {
 Detection::String ResultSet::GetString(const char* key, unsigned index) {
   const std::string_view* text = Find(key, index);
   if (!text) ThrowMissing(key);
-  return Detection::String(m_allocator, text->data());  // kept zero-terminated
+  return Detection::String(allocator_, text->data());  // kept zero-terminated
 }
 
 unsigned ResultSet::GetCount(const char* key) {
@@ -139,8 +139,8 @@ unsigned ResultSet::GetCount(const char* key) {
   // modes listed under "modes/width", "modes/height" and "modes/bpp".
   const std::string prefix = std::string(key) + "/";
   size_t most = 0;
-  for (auto it = m_values.lower_bound(prefix);
-       it != m_values.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
+  for (auto it = values_.lower_bound(prefix);
+       it != values_.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
     most = std::max(most, it->second.size());
   }
   return static_cast<unsigned>(most);

@@ -18,7 +18,7 @@
 
 class ResultSet : public Detection::DetectionResults {
  public:
-  explicit ResultSet(Detection::Allocator& allocator) : m_allocator(allocator) {}
+  explicit ResultSet(Detection::Allocator& allocator) : allocator_(allocator) {}
   virtual ~ResultSet() = default;
   ResultSet(const ResultSet&) = delete;
   ResultSet& operator=(const ResultSet&) = delete;
@@ -28,7 +28,7 @@ class ResultSet : public Detection::DetectionResults {
   // Replaces every value of the keys that other holds with other's values, which are moved
   // here rather than copied (a results file may hold tens of thousands).
   void Override(ResultSet&& other);
-  size_t KeyCount() const { return m_values.size(); }
+  size_t KeyCount() const { return values_.size(); }
   // Every key and value, sorted by key, values in index order: "key = value" lines.
   std::string Dump() const;
   // The same text written into out, which has room for DumpSize() characters (no zero).
@@ -52,12 +52,12 @@ class ResultSet : public Detection::DetectionResults {
   const std::string_view* Find(const char* key, unsigned index) const;
   [[noreturn]] void ThrowMissing(const char* key) const;
 
-  Detection::Allocator& m_allocator;
+  Detection::Allocator& allocator_;
   // Sorted for the dump and for the sub-keys of a key; a results file may hold tens of
   // thousands of values under a few thousand keys, which share long prefixes, so exact lookups
   // go through a hash index of the same entries (map entries never move).
-  std::map<std::string, Values, std::less<>> m_values;
-  std::unordered_map<std::string_view, Values*> m_index;
+  std::map<std::string, Values, std::less<>> values_;
+  std::unordered_map<std::string_view, Values*> index_;
   // The keys added to last: a file lists the values of a few keys by turns (a display mode's
   // width, height and depth), so most lines find their key here without hashing it.
   struct Recent {
@@ -65,11 +65,11 @@ class ResultSet : public Detection::DetectionResults {
     Values* values = nullptr;
   };
   static constexpr unsigned kRecentKeys = 4;
-  Recent m_recent[kRecentKeys];
-  unsigned m_recentNext = 0;
-  std::vector<std::unique_ptr<char[]>> m_blocks;
-  size_t m_blockRoom = 0;  // characters left in the last block
-  char* m_blockEnd = nullptr;
+  Recent recent_[kRecentKeys];
+  unsigned recentNext_ = 0;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  size_t blockRoom_ = 0;  // characters left in the last block
+  char* blockEnd_ = nullptr;
 };
 
 // Value parsing. Integers: decimal or 0x hex, negative allowed, at most 32 bits. Booleans:

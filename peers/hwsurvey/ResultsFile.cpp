@@ -1,8 +1,10 @@
-#include "ResultsFile.h"
+#include "peers/hwsurvey/ResultsFile.h"
 
 #include <cstring>
 #include <fstream>
 #include <string_view>
+
+#include "peers/common/Trim.h"
 
 namespace {
 
@@ -11,31 +13,18 @@ const char* const kInjectableOperations[] = {"SetLogFile", "Prepare", "AddInterp
                                              "DumpResults", "ReleaseApplication"};
 const char* const kInjectableExceptions[] = {"bad_alloc", "length_error"};
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-// Called three times on every line of files of tens of thousands of lines: a plain scan.
-std::string_view TrimView(std::string_view text) {
-  size_t first = 0, last = text.size();
-  while (first < last && IsBlank(text[first])) ++first;
-  while (last > first && IsBlank(text[last - 1])) --last;
-  return text.substr(first, last - first);
-}
-
-std::string Trim(const std::string& text) {
-  const char* blanks = " \t\r";
-  const size_t first = text.find_first_not_of(blanks);
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
+// The blanks around keys, values and directives; CR, so that CR LF files read as LF ones.
+constexpr std::string_view kBlanks = " \t\r";
 
 // One "!fail Operation = description", "!crash Operation" or "!throw Operation = kind" line.
 bool ParseDirective(const std::string& line, FaultPlan& faults, std::string& problem) {
   const size_t equals = line.find('=');
-  const std::string head = Trim(line.substr(1, equals == std::string::npos ? std::string::npos
-                                                                           : equals - 1));
+  const size_t headEnd = equals == std::string::npos ? std::string::npos : equals - 1;
+  const std::string head = Trim(line.substr(1, headEnd), kBlanks);
   const size_t blank = head.find_first_of(" \t");
   const std::string verb = head.substr(0, blank);
-  const std::string operation = blank == std::string::npos ? "" : Trim(head.substr(blank));
+  const std::string operation =
+      blank == std::string::npos ? "" : Trim(head.substr(blank), kBlanks);
   if (!IsInjectableOperation(operation)) {
     problem = "unknown operation '" + operation + "'";
     return false;
@@ -46,7 +35,7 @@ bool ParseDirective(const std::string& line, FaultPlan& faults, std::string& pro
     return false;
   }
   if (verb == "fail" && equals != std::string::npos) {
-    faults.failures[operation] = Trim(line.substr(equals + 1));
+    faults.failures[operation] = Trim(line.substr(equals + 1), kBlanks);
     return true;
   }
   if (verb == "crash" && equals == std::string::npos) {
@@ -54,7 +43,7 @@ bool ParseDirective(const std::string& line, FaultPlan& faults, std::string& pro
     return true;
   }
   if (verb == "throw" && equals != std::string::npos) {
-    const std::string kind = Trim(line.substr(equals + 1));
+    const std::string kind = Trim(line.substr(equals + 1), kBlanks);
     if (IsInjectableException(kind)) {
       faults.throws[operation] = kind;
       return true;
@@ -120,7 +109,7 @@ bool ParseResults(const std::string& text, ResultSet& results, FaultPlan& faults
   for (int number = 1; start < all.size(); ++number) {
     size_t next = 0;
     const size_t end = lineEnds.End(start, next);
-    const std::string_view trimmed = TrimView(all.substr(start, end - start));
+    const std::string_view trimmed = TrimView(all.substr(start, end - start), kBlanks);
     start = next;
     if (trimmed.empty() || trimmed[0] == '#') continue;
     std::string problem;
@@ -128,10 +117,11 @@ bool ParseResults(const std::string& text, ResultSet& results, FaultPlan& faults
       if (ParseDirective(std::string(trimmed), faults, problem)) continue;
     } else {
       const size_t equals = trimmed.find('=');
-      const std::string_view key =
-          equals == std::string_view::npos ? std::string_view() : TrimView(trimmed.substr(0, equals));
+      const std::string_view key = equals == std::string_view::npos
+                                       ? std::string_view()
+                                       : TrimView(trimmed.substr(0, equals), kBlanks);
       if (!key.empty()) {
-        results.Add(key, TrimView(trimmed.substr(equals + 1)));
+        results.Add(key, TrimView(trimmed.substr(equals + 1), kBlanks));
         continue;
       }
       problem = "expected 'key = value'";

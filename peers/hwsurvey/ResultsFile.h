@@ -13,7 +13,7 @@
 #include <set>
 #include <string>
 
-#include "ResultSet.h"
+#include "peers/hwsurvey/ResultSet.h"
 
 // The failures and crashes injected into the application's operations.
 struct FaultPlan {

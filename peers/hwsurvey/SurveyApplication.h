@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "HwSurvey.h"
-#include "ResultSet.h"
-#include "ResultsFile.h"
+#include "peers/hwsurvey/ResultSet.h"
+#include "peers/hwsurvey/ResultsFile.h"
 
 class SurveyApplication final : public Detection::DetectionApplication {
  public:
@@ -39,11 +39,11 @@ class SurveyApplication final : public Detection::DetectionApplication {
   [[noreturn]] void Fail(const std::string& description);
   void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-  Detection::Allocator& m_allocator;
-  ResultSet m_results;
-  FaultPlan m_faults;
-  std::string m_source;       // where the results came from, for the log
-  std::string m_sourceError;  // why the results file cannot be used; empty when it can
-  std::vector<Detection::InterpreterDesc*> m_descriptors;
-  std::FILE* m_log = nullptr;
+  Detection::Allocator& allocator_;
+  ResultSet results_;
+  FaultPlan faults_;
+  std::string source_;       // where the results came from, for the log
+  std::string sourceError_;  // why the results file cannot be used; empty when it can
+  std::vector<Detection::InterpreterDesc*> descriptors_;
+  std::FILE* log_ = nullptr;
 };

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "GameErrorFile.h"
-#include "GameLauncher.h"
-#include "GameProcessState.h"
-#include "text.h"
+#include "supervision/GameErrorFile.h"
+#include "supervision/GameLauncher.h"
+#include "supervision/GameProcessState.h"
+#include "text/text.h"
 
 
 // After the platform headers: <sys/stat.h>, which GoogleTest includes, defines st_atime.

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "GameLauncher.h"
-#include "GameProcessState.h"
-#include "GameStartedEvent.h"
-#include "Watchdog.h"
+#include "supervision/GameLauncher.h"
+#include "supervision/GameProcessState.h"
+#include "supervision/GameStartedEvent.h"
+#include "supervision/Watchdog.h"
 
 // After the platform headers: <sys/stat.h>, which GoogleTest includes, defines st_atime.
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "InstallFolder.h"
+#include "tests/e2e/InstallFolder.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "peers/common/Trim.h"
 #include "win32.h"
 
 extern char** environ;
@@ -112,12 +113,6 @@ bool IsOverridden(const char* entry) {
     if (std::strncmp(entry, name, std::strlen(name)) == 0)
       return !(UnderWine() && std::strcmp(name, "DISPLAY=") == 0);
   return false;
-}
-
-std::string Trim(const std::string& text) {
-  size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return std::string();
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 }  // namespace
@@ -375,11 +370,6 @@ const std::string& LibraryText(const std::string& key) {
   auto found = LibraryTexts().find(key);
   if (found == LibraryTexts().end()) throw std::runtime_error("the resource library has no " + key);
   return found->second;
-}
-
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::string SampleResults(const std::string& name) {

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/test_helpers.h"
+
 // True when the programs under test are the Windows build, run under Wine.
 bool UnderWine();
 // The launcher's file name in the install folder ("ZRTLauncher", or "ZRTLauncher.exe").
@@ -133,9 +135,6 @@ std::string StagedFile(const std::string& name);
 // A whole "Hardware.ini" of some other card, with every section and key a rebuild writes, and
 // these lines added to its [CONFIG] section (each ended with CR LF).
 std::string WholeHardwareIni(const std::string& configLines);
-
-// The bytes of a file, empty when it cannot be read.
-std::string FileBytes(const std::string& path);
 
 // The text of a sample results file of the detection library.
 std::string SampleResults(const std::string& name);

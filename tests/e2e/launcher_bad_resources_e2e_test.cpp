@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "InstallFolder.h"
+#include "tests/e2e/InstallFolder.h"
 
 // After the platform headers: <sys/stat.h>, which GoogleTest includes, defines st_atime.
 #include <gtest/gtest.h>

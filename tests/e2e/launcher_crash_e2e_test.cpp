@@ -11,12 +11,12 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "InstallFolder.h"
+#include "crash/tests/report_reader.h"
+#include "tests/e2e/InstallFolder.h"
 #include "win32.h"
 
 // After the platform headers: <sys/stat.h>, which GoogleTest includes, defines st_atime.
@@ -24,38 +24,22 @@
 
 namespace {
 
+using namespace report_layout;
+
 std::vector<std::string> LinesOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  const std::string text = bytes.str();
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
-    lines.push_back(text.substr(start, end - start));
-  EXPECT_EQ(start, text.size()) << "every line ends in CR LF";
-  return lines;
+  ReportLines split = SplitReportLines(FileBytes(path));
+  EXPECT_TRUE(split.crLfEnded) << "every line ends in CR LF";
+  return std::move(split.lines);
 }
 
-// The lines under each heading; a heading stands between two empty lines.
-std::vector<std::pair<std::string, std::vector<std::string>>> SectionsOf(
-    const std::vector<std::string>& lines) {
-  std::vector<std::pair<std::string, std::vector<std::string>>> sections;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (i + 2 < lines.size() && lines[i].empty() && lines[i + 1].rfind("-- ", 0) == 0 &&
-        lines[i + 2].empty()) {
-      sections.push_back({lines[i + 1], {}});
-      i += 2;
-    } else if (!sections.empty()) {
-      sections.back().second.push_back(lines[i]);
-    }
-  }
+// The lines under each heading.
+std::vector<ReportSection> SectionsOf(const std::vector<std::string>& lines) {
+  std::vector<ReportSection> sections = SplitSections(lines, 0);
+  if (!sections.empty() && sections[0].heading.empty()) sections.erase(sections.begin());
   return sections;
 }
 
 bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
-
-DWORD Hex(const std::string& digits) { return static_cast<DWORD>(std::stoul(digits, nullptr, 16)); }
 
 TEST(CrashReport, CrashInsideTheDetectionLibraryIsReportedBesideTheLauncher) {
   InstallFolder folder;
@@ -70,32 +54,28 @@ TEST(CrashReport, CrashInsideTheDetectionLibraryIsReportedBesideTheLauncher) {
   EXPECT_EQ(lines[2], "**  Crash Report for: Zerith Launcher ");
   const auto sections = SectionsOf(lines);
   std::vector<std::string> headings;
-  for (const auto& section : sections) headings.push_back(section.first);
+  for (const auto& section : sections) headings.push_back(section.heading);
   // IMAGEHLP.DLL is staged beside the launcher, so the walk is its own.
   ASSERT_EQ(headings,
             (std::vector<std::string>{"-- DESCRIPTION --", "-- EXCEPTION --", "-- MEMORY STATUS --",
                                       "-- MODULES LIST --", "-- STACK WALK 32--"}));
-  ASSERT_FALSE(sections[0].second.empty());
-  EXPECT_EQ(sections[0].second[0], "Access Violation: Attempt to write data at 0x00000000");
+  ASSERT_FALSE(sections[0].lines.empty());
+  EXPECT_EQ(sections[0].lines[0], "Access Violation: Attempt to write data at 0x00000000");
   std::smatch at;
-  ASSERT_FALSE(sections[1].second.empty());
-  ASSERT_TRUE(std::regex_match(sections[1].second[0], at,
-                               std::regex("Exception at:         0x([0-9A-F]{8})")));
+  ASSERT_FALSE(sections[1].lines.empty());
+  ASSERT_TRUE(std::regex_match(sections[1].lines[0], at, std::regex(kExceptionAt)));
 
   // The faulting instruction lies in the detection library, which the module list names.
   bool inLibrary = false;
-  const std::regex module(R"(Module: (.*?) *  Size: +([0-9,]+)   Base Adress: 0x([0-9A-F]{8}))");
-  for (const std::string& line : sections[3].second) {
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(line, m, module)) << line;
-    std::string size = m[2];
-    size.erase(std::remove(size.begin(), size.end(), ','), size.end());
-    const DWORD base = Hex(m[3]), address = Hex(at[1]);
-    if (m[1].str().size() >= 13 && m[1].str().rfind("\\HwSurvey.dll") == m[1].str().size() - 13)
-      inLibrary = inLibrary || (address >= base && address - base < std::stoul(size));
+  for (const std::string& line : sections[3].lines) {
+    ReportModule module;
+    ASSERT_TRUE(ParseModuleLine(line, module)) << line;
+    const std::string& path = module.path;
+    if (path.size() >= 13 && path.rfind("\\HwSurvey.dll") == path.size() - 13)
+      inLibrary = inLibrary || module.Holds(Hex(at[1]));
   }
   EXPECT_TRUE(inLibrary) << "the exception address is not inside HwSurvey.dll";
-  EXPECT_FALSE(sections[4].second.empty()) << "no frame was walked";
+  EXPECT_FALSE(sections[4].lines.empty()) << "no frame was walked";
 }
 
 // An exception of the standard library out of the detection library's release: the launcher
@@ -115,9 +95,9 @@ TEST(CrashReport, AnUncaughtStandardExceptionIsReportedWithTheCxxExceptionCode) 
     EXPECT_TRUE(folder.MessageBoxes().empty());
     const auto sections = SectionsOf(LinesOf(folder.File("LauncherCrash.log")));
     ASSERT_EQ(sections.size(), 5u) << "a report with every section";
-    ASSERT_FALSE(sections[0].second.empty());
-    EXPECT_EQ(sections[0].second[0], "Exception error 0xE06D7363");
-    EXPECT_FALSE(sections[4].second.empty()) << "no frame was walked";
+    ASSERT_FALSE(sections[0].lines.empty());
+    EXPECT_EQ(sections[0].lines[0], "Exception error 0xE06D7363");
+    EXPECT_FALSE(sections[4].lines.empty()) << "no frame was walked";
   }
 }
 
@@ -213,7 +193,7 @@ std::vector<pid_t> ProcessesOf(const std::string& path) {
 
 struct SignalledRun {
   ProgramRun run;
-  std::vector<std::pair<std::string, std::vector<std::string>>> sections;
+  std::vector<ReportSection> sections;
 };
 
 // Starts the launcher, waits until it has started the game and waits in its message loop and
@@ -233,20 +213,11 @@ SignalledRun SignalIdleLauncher(const InstallFolder& folder, int signal) {
   return result;
 }
 
-struct ModuleRange {
-  std::string path;
-  DWORD base, size;
-};
-
-std::vector<ModuleRange> ModulesOf(const std::vector<std::string>& lines) {
-  std::vector<ModuleRange> modules;
-  const std::regex module(R"(Module: (.*?) *  Size: +([0-9,]+)   Base Adress: 0x([0-9A-F]{8}))");
+std::vector<ReportModule> ModulesOf(const std::vector<std::string>& lines) {
+  std::vector<ReportModule> modules;
   for (const std::string& line : lines) {
-    std::smatch m;
-    if (!std::regex_match(line, m, module)) continue;
-    std::string size = m[2];
-    size.erase(std::remove(size.begin(), size.end(), ','), size.end());
-    modules.push_back({m[1], Hex(m[3]), static_cast<DWORD>(std::stoul(size))});
+    ReportModule module;
+    if (ParseModuleLine(line, module)) modules.push_back(module);
   }
   return modules;
 }
@@ -278,20 +249,20 @@ TEST(CrashReport, IdleLauncherKilledWithSegvReportsAStackWalkThroughItsOwnCode) 
       EXPECT_EQ(signalled.run.exitCode, 0xC0000005u);
       const auto& sections = signalled.sections;
       ASSERT_EQ(sections.size(), 5u) << "a report with every section";
-      ASSERT_FALSE(sections[0].second.empty());
-      EXPECT_EQ(sections[0].second[0], "Access Violation: no faulting address")
+      ASSERT_FALSE(sections[0].lines.empty());
+      EXPECT_EQ(sections[0].lines[0], "Access Violation: no faulting address")
           << "a signal from kill has no fault address";
-      EXPECT_EQ(sections[4].first, c.walk);
-      const std::vector<ModuleRange> modules = ModulesOf(sections[3].second);
+      EXPECT_EQ(sections[4].heading, c.walk);
+      const std::vector<ReportModule> modules = ModulesOf(sections[3].lines);
       ASSERT_FALSE(modules.empty());
-      EXPECT_TRUE(std::any_of(modules.begin(), modules.end(), [](const ModuleRange& m) {
+      EXPECT_TRUE(std::any_of(modules.begin(), modules.end(), [](const ReportModule& m) {
         return m.path == "linux-gate.so.1";
       })) << "the kernel's system-call entry is a module";
-      const std::vector<DWORD> walk = WalkAddresses(sections[4].second);
+      const std::vector<DWORD> walk = WalkAddresses(sections[4].lines);
       EXPECT_GE(walk.size(), 3u) << "the walk gets past the system call";
-      const ModuleRange& launcher = modules[0];
+      const ReportModule& launcher = modules[0];
       EXPECT_TRUE(std::any_of(walk.begin(), walk.end(), [&](DWORD address) {
-        return address - launcher.base < launcher.size;
+        return launcher.Holds(address);
       })) << "the walk reaches the launcher's own code";
     }
   }
@@ -311,8 +282,8 @@ TEST(CrashReport, SignalsFromAnotherProcessNameNoAddressAndGiveTheParentsCode) {
     ASSERT_TRUE(signalled.run.ended);
     EXPECT_EQ(signalled.run.exitCode, c.code) << "as when the signal kills a process outright";
     ASSERT_FALSE(signalled.sections.empty());
-    ASSERT_FALSE(signalled.sections[0].second.empty());
-    EXPECT_EQ(signalled.sections[0].second[0], c.description);
+    ASSERT_FALSE(signalled.sections[0].lines.empty());
+    EXPECT_EQ(signalled.sections[0].lines[0], c.description);
   }
 }
 

@@ -7,8 +7,8 @@
 #include <ostream>
 #include <string>
 
-#include "InstallFolder.h"
 #include "LaunchToken.h"
+#include "tests/e2e/InstallFolder.h"
 #include "win32.h"
 
 // After the platform headers: <sys/stat.h>, which GoogleTest includes, defines st_atime.

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "InstallFolder.h"
-#include "conformance.h"  // ScopedVariable
+#include "platform/linux/tests/conformance.h"  // ScopedVariable
+#include "tests/e2e/InstallFolder.h"
 #include "win32.h"
 
 // After the platform headers: <sys/stat.h>, which GoogleTest includes, defines st_atime.

@@ -24,7 +24,7 @@
 #include <string>
 #include <thread>
 
-#include "InstallFolder.h"
+#include "tests/e2e/InstallFolder.h"
 #include "win32.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "InstallFolder.h"
+#include "tests/e2e/InstallFolder.h"
 #include "win32.h"
 
 namespace {

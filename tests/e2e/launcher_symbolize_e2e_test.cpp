@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "InstallFolder.h"
+#include "tests/e2e/InstallFolder.h"
 
 #include <gtest/gtest.h>
 

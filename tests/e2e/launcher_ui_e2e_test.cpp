@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "InstallFolder.h"
-#include "ui_x_display.h"
+#include "platform/linux/tests/ui_x_display.h"
+#include "tests/e2e/InstallFolder.h"
 
 using zrt::test::ChildProcess;
 using zrt::test::XDisplay;

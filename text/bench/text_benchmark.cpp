@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "lookup_text.h"
-#include "text_lines.h"
-#include "text_table.h"
+#include "text/lookup_text.h"
+#include "text/text_lines.h"
+#include "text/text_table.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "lookup_text.h"
-#include "system_error_text.h"
-#include "text_lines.h"
-#include "text_table.h"
+#include "text/lookup_text.h"
+#include "text/system_error_text.h"
+#include "text/text_lines.h"
+#include "text/text_table.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <tuple>
 #include <vector>
 
-#include "message_keys.h"
-#include "text_file_check.h"
+#include "text/message_keys.h"
+#include "text/text_file_check.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "text_lines.h"
-#include "text_table.h"
+#include "text/text_lines.h"
+#include "text/text_table.h"
 
 namespace {
 

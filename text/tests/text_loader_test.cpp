@@ -4,15 +4,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "framework.h"
-#include "message_keys.h"
-#include "text_lines.h"
-#include "text_loader.h"
-#include "text_table.h"
+#include "tests/support/test_helpers.h"
+#include "text/message_keys.h"
+#include "text/text_lines.h"
+#include "text/text_loader.h"
+#include "text/text_table.h"
 #include "win32.h"
 
 namespace {
@@ -48,16 +47,11 @@ TEST_F(LoadTextTableTest, FailsAndKeepsTableEmptyWhenTheTextResourceIsMissingOrE
   }
 }
 
-std::string ReadFile(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 TEST_F(LoadTextTableTest, LoadsEveryTextOfTheStagedLibrary) {
   LibraryFolder(ZRT_DIST_DIR);
   ASSERT_TRUE(LoadTextTable());
   // The table must hold what the source file says, read here without the library.
-  const std::string source = ReadFile(ENGLISH_TEXTS);
+  const std::string source = FileBytes(ENGLISH_TEXTS);
   TextTable expected;
   SplitTextLines(source.data(), source.size(), [&](size_t first, size_t last) {
     ParseTextLine(expected, source.data(), first, last);

@@ -12,7 +12,7 @@
 #include <tuple>
 #include <vector>
 
-#include "resource_script.h"
+#include "tools/resource_script.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "DlgLaunchAnyway.h"
-#include "text.h"
+#include "text/text.h"
+#include "ui/DlgLaunchAnyway.h"
 
 class LaunchAnywayDemo : public CWinApp {
  public:

@@ -1,6 +1,8 @@
-#include "test_support.h"
+#include "ui/tests/test_support.h"
 
-#include "ui_xvfb_server.h"
+#include "platform/linux/tests/ui_xvfb_server.h"
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -25,16 +27,9 @@ void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::vector<nlohmann::json> ReadTranscript(const std::string& path) {
   std::vector<nlohmann::json> events;
-  std::istringstream lines(ReadFile(path));
+  std::istringstream lines(FileBytes(path));
   for (std::string line; std::getline(lines, line);) {
     if (!line.empty()) events.push_back(nlohmann::json::parse(line));
   }
@@ -51,7 +46,7 @@ std::string MakeFakeShell(const std::string& folder, const std::string& logFile)
 }
 
 std::string EnglishText(const std::string& key) {
-  std::istringstream lines(ReadFile(ENGLISH_TEXTS));
+  std::istringstream lines(FileBytes(ENGLISH_TEXTS));
   for (std::string line; std::getline(lines, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
@@ -102,5 +97,44 @@ XvfbServer::~XvfbServer() = default;
 
 bool XvfbServer::Running() const { return server_->Running(); }
 const std::string& XvfbServer::Problem() const { return server_->Problem(); }
+
+namespace {
+std::unique_ptr<XvfbServer> display;
+const UINT kShownMessage = WM_APP + 7;
+}  // namespace
+
+BOOL DialogOnScreen::OnInitDialog() {
+  const BOOL result = DlgLaunchAnyway::OnInitDialog();
+  PostMessage(kShownMessage);
+  return result;
+}
+
+LRESULT DialogOnScreen::OnShownMessage(WPARAM, LPARAM) {
+  Shown();
+  return 0;
+}
+
+BEGIN_MESSAGE_MAP(DialogOnScreen, DlgLaunchAnyway)
+  ON_MESSAGE(kShownMessage, &DialogOnScreen::OnShownMessage)
+END_MESSAGE_MAP()
+
+int RunOnDisplay(int argc, char** argv, const std::string& purpose,
+                 const std::function<void()>& started, const std::function<void()>& stopping) {
+  ::testing::InitGoogleTest(&argc, argv);
+  const std::string folder = FreshFolder(purpose);
+  SetVariable("ZRT_UI_SCRIPT", "");
+  SetVariable("ZRT_OBJECTS_DIR", folder);
+  const bool listing = ::testing::GTEST_FLAG(list_tests);
+  if (!listing) {
+    display = std::make_unique<XvfbServer>();
+    if (started) started();
+  }
+  const int result = RUN_ALL_TESTS();
+  if (!listing && stopping) stopping();
+  display.reset();
+  return result;
+}
+
+const XvfbServer& Display() { return *display; }
 
 }  // namespace test

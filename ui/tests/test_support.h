@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "framework.h"
+#include "tests/support/test_helpers.h"
+#include "ui/DlgLaunchAnyway.h"
 
 namespace zrt::test {
 class XvfbServer;
@@ -18,7 +20,6 @@ namespace test {
 
 std::string FreshFolder(const std::string& purpose);
 void WriteFile(const std::string& path, const std::string& text);
-std::string ReadFile(const std::string& path);  // empty when missing
 std::vector<nlohmann::json> ReadTranscript(const std::string& path);
 // Sets a variable of this process's environment, which children inherit.
 void SetVariable(const char* name, const std::string& value);
@@ -36,6 +37,19 @@ struct ProgramResult {
 ProgramResult RunProgram(const std::string& path, const std::string& arguments,
                          const std::string& folder, DWORD timeoutMs);
 
+// The launch-anyway dialog in a test: Shown runs once the dialog's modal loop has started (on
+// the message its initialisation posts last, the first of that loop), where the test looks at
+// the shown dialog and acts on it.
+class DialogOnScreen : public DlgLaunchAnyway {
+ protected:
+  BOOL OnInitDialog() override;
+  virtual void Shown() = 0;
+
+ private:
+  LRESULT OnShownMessage(WPARAM, LPARAM);
+  DECLARE_MESSAGE_MAP()
+};
+
 // Runs the main thread's messages until done() or the time-out; true when done() held.
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs);
 
@@ -51,5 +65,15 @@ class XvfbServer {
  private:
   std::unique_ptr<zrt::test::XvfbServer> server_;
 };
+
+// The main of a test on a display of its own: runs every test, unscripted and with the named
+// objects in a fresh folder, on an Xvfb server started for them (none while the tests are only
+// listed, as the build does to discover them). `started` runs once the server is up, `stopping`
+// after the tests, before the server goes.
+int RunOnDisplay(int argc, char** argv, const std::string& purpose,
+                 const std::function<void()>& started = {},
+                 const std::function<void()>& stopping = {});
+// The server of RunOnDisplay, while the tests run.
+const XvfbServer& Display();
 
 }  // namespace test

@@ -14,12 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "DlgLaunchAnyway.h"
-#include "test_support.h"
+#include "ui/DlgLaunchAnyway.h"
+#include "ui/tests/test_support.h"
 
 namespace {
-
-std::unique_ptr<test::XvfbServer> server;
 
 // Runs the dialog's messages as the launcher's message loop does, the dialog keys through
 // IsDialogMessage, until done() or the time-out.
@@ -158,9 +156,9 @@ bool IsDark(COLORREF c) { return GetRValue(c) < 90 && GetGValue(c) < 90 && GetBV
 
 // The dialog on the screen, handing its shown self to the test's steps; the steps end it
 // (or let a key end it).
-class DialogUnderTest : public DlgLaunchAnyway {
+class DialogUnderTest : public test::DialogOnScreen {
  public:
-  explicit DialogUnderTest(std::function<void(DialogUnderTest&)> steps) : steps_(std::move(steps)) {}
+  explicit DialogUnderTest(std::function<void(DialogUnderTest&)> steps) : m_steps(std::move(steps)) {}
 
   // Repaints the control and waits until check() holds for its pixels.
   bool Shows(CWnd& control, const std::function<bool(CClientDC&, const CRect&)>& check) {
@@ -173,37 +171,26 @@ class DialogUnderTest : public DlgLaunchAnyway {
     });
   }
 
-  void Press(KeySym symbol, unsigned modifiers = 0) { keyboard_.Press(m_hWnd, symbol, modifiers); }
-  void Type(const std::vector<Keyboard::Stroke>& strokes) { keyboard_.Type(m_hWnd, strokes); }
+  void Press(KeySym symbol, unsigned modifiers = 0) { m_keyboard.Press(m_hWnd, symbol, modifiers); }
+  void Type(const std::vector<Keyboard::Stroke>& strokes) { m_keyboard.Type(m_hWnd, strokes); }
 
  protected:
-  BOOL OnInitDialog() override {
-    const BOOL result = DlgLaunchAnyway::OnInitDialog();
-    PostMessage(WM_APP + 9);
-    return result;
-  }
-  LRESULT OnShown(WPARAM, LPARAM) {
+  void Shown() override {
     // Wait until the dialog is painted on the screen.
     Shows(m_noButton, [](CClientDC& dc, const CRect&) { return dc.GetPixel(1, 1) != CLR_INVALID; });
-    steps_(*this);
+    m_steps(*this);
     if (IsWindowVisible()) EndDialog(IDABORT);
-    return 0;
   }
-  DECLARE_MESSAGE_MAP()
 
  private:
-  std::function<void(DialogUnderTest&)> steps_;
-  Keyboard keyboard_;
+  std::function<void(DialogUnderTest&)> m_steps;
+  Keyboard m_keyboard;
 };
-
-BEGIN_MESSAGE_MAP(DialogUnderTest, DlgLaunchAnyway)
-  ON_MESSAGE(WM_APP + 9, &DialogUnderTest::OnShown)
-END_MESSAGE_MAP()
 
 class OnScreen : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!server->Running()) GTEST_SKIP() << server->Problem();
+    if (!test::Display().Running()) GTEST_SKIP() << test::Display().Problem();
   }
 };
 
@@ -211,30 +198,19 @@ class OnScreen : public ::testing::Test {
 
 // The dialog that, as soon as it is shown, is sent one key from the keyboard, and then waits
 // (its pump going) until the key has answered it.
-class FirstKeyDialog : public DlgLaunchAnyway {
+class FirstKeyDialog : public test::DialogOnScreen {
  public:
-  explicit FirstKeyDialog(Keyboard& keyboard) : keyboard_(keyboard) {}
+  explicit FirstKeyDialog(Keyboard& keyboard) : m_keyboard(keyboard) {}
 
  protected:
-  BOOL OnInitDialog() override {
-    const BOOL result = DlgLaunchAnyway::OnInitDialog();
-    PostMessage(WM_APP + 10);  // the first message of the dialog's modal loop
-    return result;
-  }
-  LRESULT OnShown(WPARAM, LPARAM) {
-    keyboard_.PressAtFocus(XK_Escape);
+  void Shown() override {
+    m_keyboard.PressAtFocus(XK_Escape);
     if (!PumpDialog(m_hWnd, [&] { return !IsWindowVisible(); }, 3000)) EndDialog(IDABORT);
-    return 0;
   }
-  DECLARE_MESSAGE_MAP()
 
  private:
-  Keyboard& keyboard_;
+  Keyboard& m_keyboard;
 };
-
-BEGIN_MESSAGE_MAP(FirstKeyDialog, DlgLaunchAnyway)
-  ON_MESSAGE(WM_APP + 10, &FirstKeyDialog::OnShown)
-END_MESSAGE_MAP()
 
 // The launcher's splash stays on the screen under the dialog; a player's terminal is another
 // program's window. Whichever had the keyboard, the shown dialog takes the first key.
@@ -480,7 +456,7 @@ TEST_F(OnScreen, CtrlAThenCtrlCPutsTheWholeListOnTheClipboard) {
   dialog.DoModal();
   std::string expected = list;  // X programs take LF line ends
   for (size_t at; (at = expected.find("\r\n")) != std::string::npos;) expected.erase(at, 1);
-  EXPECT_EQ(expected, test::ReadFile(output));
+  EXPECT_EQ(expected, FileBytes(output));
 }
 
 // Rows of the list's text area that hold ink, as runs (top, bottom exclusive).
@@ -544,13 +520,4 @@ TEST_F(OnScreen, KeysScrollTheListAndItsLastLineIsWholeAtTheEnd) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  const std::string folder = test::FreshFolder("dialog-focus");
-  test::SetVariable("ZRT_UI_SCRIPT", "");
-  test::SetVariable("ZRT_OBJECTS_DIR", folder);
-  if (!::testing::GTEST_FLAG(list_tests)) server = std::make_unique<test::XvfbServer>();
-  const int result = RUN_ALL_TESTS();
-  server.reset();
-  return result;
-}
+int main(int argc, char** argv) { return test::RunOnDisplay(argc, argv, "dialog-focus"); }

@@ -8,9 +8,9 @@
 #include <sstream>
 #include <map>
 
-#include "DlgLaunchAnyway.h"
-#include "SplashWnd.h"
-#include "test_support.h"
+#include "app/SplashWnd.h"
+#include "ui/DlgLaunchAnyway.h"
+#include "ui/tests/test_support.h"
 
 namespace {
 
@@ -227,12 +227,12 @@ TEST(LaunchAnywayErrorBox, ScrollsALongListAndTakesNoTyping) {
 std::vector<std::string> ShellCalls(size_t expected) {
   test::PumpUntil(
       [&] {
-        std::string log = test::ReadFile(shellLog);
+        std::string log = FileBytes(shellLog);
         return static_cast<size_t>(std::count(log.begin(), log.end(), '\n')) >= expected;
       },
       20000);
   std::vector<std::string> lines;
-  std::istringstream log(test::ReadFile(shellLog));
+  std::istringstream log(FileBytes(shellLog));
   for (std::string line; std::getline(log, line);) lines.push_back(line);
   return lines;
 }

@@ -6,13 +6,11 @@
 #include <cstring>
 #include <memory>
 
-#include "DlgLaunchAnyway.h"
-#include "SplashWnd.h"
-#include "test_support.h"
+#include "app/SplashWnd.h"
+#include "ui/DlgLaunchAnyway.h"
+#include "ui/tests/test_support.h"
 
 namespace {
-
-std::unique_ptr<test::XvfbServer> server;
 
 HFONT DialogFont() {
   LOGFONT font{};
@@ -25,7 +23,7 @@ HFONT DialogFont() {
 class OnScreen : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!server->Running()) GTEST_SKIP() << server->Problem();
+    if (!test::Display().Running()) GTEST_SKIP() << test::Display().Problem();
     font = DialogFont();
   }
   void TearDown() override {
@@ -335,29 +333,18 @@ TEST_F(OnScreen, SplashIsExactlyTheBitmapCentredOnTheScreen) {
 }
 
 // The dialog shown on the screen: its size, and the white question label in its place.
-class ShownDialog : public DlgLaunchAnyway {
+class ShownDialog : public test::DialogOnScreen {
  public:
   CRect window;
   bool labelWhite = false;
 
  protected:
-  BOOL OnInitDialog() override {
-    const BOOL result = DlgLaunchAnyway::OnInitDialog();
-    PostMessage(WM_APP + 7);
-    return result;
-  }
-  LRESULT OnShown(WPARAM, LPARAM) {
+  void Shown() override {
     GetWindowRect(&window);
     labelWhite = ShowsAt(m_questionLabel, 2, 2, 0xFFFFFF);
     EndDialog(IDOK);
-    return 0;
   }
-  DECLARE_MESSAGE_MAP()
 };
-
-BEGIN_MESSAGE_MAP(ShownDialog, DlgLaunchAnyway)
-  ON_MESSAGE(WM_APP + 7, &ShownDialog::OnShown)
-END_MESSAGE_MAP()
 
 TEST_F(OnScreen, DialogIs550x350CentredWithItsWhiteQuestionLabel) {
   ShownDialog dialog;
@@ -372,14 +359,4 @@ TEST_F(OnScreen, DialogIs550x350CentredWithItsWhiteQuestionLabel) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  const std::string folder = test::FreshFolder("label-display");
-  test::SetVariable("ZRT_UI_SCRIPT", "");
-  test::SetVariable("ZRT_OBJECTS_DIR", folder);
-  // Listing the tests (as the build does to discover them) needs no display.
-  if (!::testing::GTEST_FLAG(list_tests)) server = std::make_unique<test::XvfbServer>();
-  const int result = RUN_ALL_TESTS();
-  server.reset();
-  return result;
-}
+int main(int argc, char** argv) { return test::RunOnDisplay(argc, argv, "label-display"); }

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "test_support.h"
-#include "ui_child_process.h"
+#include "platform/linux/tests/ui_child_process.h"
+#include "ui/tests/test_support.h"
 
 namespace {
 

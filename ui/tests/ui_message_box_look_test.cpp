@@ -14,13 +14,11 @@
 #include <memory>
 #include <vector>
 
-#include "DlgLaunchAnyway.h"
-#include "test_support.h"
-#include "ui_x_display.h"
+#include "platform/linux/tests/ui_x_display.h"
+#include "ui/DlgLaunchAnyway.h"
+#include "ui/tests/test_support.h"
 
 namespace {
-
-std::unique_ptr<test::XvfbServer> server;
 
 // A part of the screen as it is shown.
 struct Image {
@@ -131,23 +129,22 @@ struct DialogLook {
   Image checkLabel;  // the check box's text, right of its square
 };
 
-class LookedAtDialog : public DlgLaunchAnyway {
+class LookedAtDialog : public test::DialogOnScreen {
  public:
   DialogLook look;
   std::function<void(DlgLaunchAnyway&)> whileShown;
 
  protected:
   BOOL OnInitDialog() override {
-    const BOOL result = DlgLaunchAnyway::OnInitDialog();
+    const BOOL result = DialogOnScreen::OnInitDialog();
     // The texts as the player reads them (this test loads no text table), with the box's
     // mnemonics, which both underline.
     m_yesButton.SetWindowText(("&" + test::EnglishText("STR_YES")).c_str());
     m_noButton.SetWindowText(("&" + test::EnglishText("STR_NO")).c_str());
     m_dontDisplayCheck.SetWindowText(test::EnglishText("STR_DONT_DISPLAY").c_str());
-    PostMessage(WM_APP + 7);
     return result;
   }
-  LRESULT OnShown(WPARAM, LPARAM) {
+  void Shown() override {
     UpdateWindow();
     look.face = screen->Read(Inset(ScreenRectOf(m_hWnd), 1)).At(0, 0);
     look.yes = LookOf(m_yesButton.m_hWnd);
@@ -157,14 +154,8 @@ class LookedAtDialog : public DlgLaunchAnyway {
     look.checkLabel = Ink(screen->Read(check), look.face);
     if (whileShown) whileShown(*this);
     EndDialog(IDCANCEL);
-    return 0;
   }
-  DECLARE_MESSAGE_MAP()
 };
-
-BEGIN_MESSAGE_MAP(LookedAtDialog, DlgLaunchAnyway)
-  ON_MESSAGE(WM_APP + 7, &LookedAtDialog::OnShown)
-END_MESSAGE_MAP()
 
 // While a box runs its modal loop, a thread timer looks at it once: then the keys are pressed.
 struct BoxProbe {
@@ -192,7 +183,7 @@ int ShowProbedBox(const std::string& text, UINT type, BoxProbe& with) {
 class MessageBoxOnScreen : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!server->Running()) GTEST_SKIP() << server->Problem();
+    if (!test::Display().Running()) GTEST_SKIP() << test::Display().Problem();
     ASSERT_TRUE(screen->Open());
   }
 };
@@ -331,17 +322,7 @@ TEST_F(MessageBoxOnScreen, TheDefaultFrameFollowsTheFocusedButton) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  const std::string folder = test::FreshFolder("message-box-look");
-  test::SetVariable("ZRT_UI_SCRIPT", "");
-  test::SetVariable("ZRT_OBJECTS_DIR", folder);
-  // Listing the tests (as the build does to discover them) needs no display.
-  if (!::testing::GTEST_FLAG(list_tests)) {
-    server = std::make_unique<test::XvfbServer>();
-    screen = std::make_unique<ScreenReader>();
-  }
-  const int result = RUN_ALL_TESTS();
-  screen.reset();
-  server.reset();
-  return result;
+  return test::RunOnDisplay(
+      argc, argv, "message-box-look", [] { screen = std::make_unique<ScreenReader>(); },
+      [] { screen.reset(); });
 }

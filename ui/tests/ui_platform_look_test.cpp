@@ -15,9 +15,9 @@
 #include <memory>
 #include <vector>
 
-#include "DlgLaunchAnyway.h"
-#include "test_support.h"
-#include "ui_x_display.h"
+#include "ui/DlgLaunchAnyway.h"
+#include "ui/tests/test_support.h"
+#include "platform/linux/tests/ui_x_display.h"
 
 namespace {
 

@@ -40,19 +40,19 @@ class HWSURVEY_API Allocator {
 class HWSURVEY_API String {
  public:
   String(Allocator& allocator, const char* text)
-      : m_allocator(&allocator), m_text(Duplicate(allocator, text)) {}
+      : allocator_(&allocator), text_(Duplicate(allocator, text)) {}
   String(const String& other)
-      : m_allocator(other.m_allocator), m_text(Duplicate(*other.m_allocator, other.c_str())) {}
+      : allocator_(other.allocator_), text_(Duplicate(*other.allocator_, other.c_str())) {}
   String& operator=(const String& other) {
     if (this != &other) {
-      char* copy = Duplicate(*other.m_allocator, other.c_str());
-      m_allocator->Release(m_text);
-      m_allocator = other.m_allocator;
-      m_text = copy;
+      char* copy = Duplicate(*other.allocator_, other.c_str());
+      allocator_->Release(text_);
+      allocator_ = other.allocator_;
+      text_ = copy;
     }
     return *this;
   }
-  ~String() { m_allocator->Release(m_text); }
+  ~String() { allocator_->Release(text_); }
 
   // A string of zero-terminated storage that was allocated from the allocator and is handed
   // over, not copied (the dump of a large result set is a megabyte and more).
@@ -60,12 +60,12 @@ class HWSURVEY_API String {
     return String(allocator, storage, AdoptStorage());
   }
 
-  const char* c_str() const { return m_text ? m_text : ""; }
+  const char* c_str() const { return text_ ? text_ : ""; }
 
  private:
   struct AdoptStorage {};
   String(Allocator& allocator, char* storage, AdoptStorage)
-      : m_allocator(&allocator), m_text(storage) {}
+      : allocator_(&allocator), text_(storage) {}
 
   static char* Duplicate(Allocator& allocator, const char* text) {
     if (!text) text = "";
@@ -75,8 +75,8 @@ class HWSURVEY_API String {
     return storage;
   }
 
-  Allocator* m_allocator;
-  char* m_text;
+  Allocator* allocator_;
+  char* text_;
 };
 
 // Thrown by a query on a key that the results do not hold (or whose value is not of the type

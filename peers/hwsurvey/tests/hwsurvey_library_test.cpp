@@ -9,13 +9,13 @@
 #include <fstream>
 #include <functional>
 #include <new>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "HwSurvey.h"
+#include "tests/support/test_helpers.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ using Detection::DetectionApplication;
 class ProbeInterpreter : public Detection::Interpreter {
  public:
   explicit ProbeInterpreter(std::function<void(Detection::DetectionResults&)> probe)
-      : m_probe(std::move(probe)) {}
+      : probe_(std::move(probe)) {}
   Detection::InterfaceVersion GetVersion() override {
     return Detection::InterfaceVersion(Detection::kInterfaceVersion);
   }
@@ -33,18 +33,18 @@ class ProbeInterpreter : public Detection::Interpreter {
   int GetPriority() override { return 0; }
   void Interpret(Detection::DetectionResults& results) override {
     ++calls;
-    m_probe(results);
+    probe_(results);
   }
   int calls = 0;
 
  private:
-  std::function<void(Detection::DetectionResults&)> m_probe;
+  std::function<void(Detection::DetectionResults&)> probe_;
 };
 
 class ProbeDesc : public Detection::InterpreterDesc {
  public:
-  explicit ProbeDesc(ProbeInterpreter& interpreter) : m_interpreter(interpreter) {}
-  Detection::Interpreter* GetInterpreter() override { return &m_interpreter; }
+  explicit ProbeDesc(ProbeInterpreter& interpreter) : interpreter_(interpreter) {}
+  Detection::Interpreter* GetInterpreter() override { return &interpreter_; }
   void Attach(DetectionApplication*) override { ++attached; }
   void Detach() override { --attached; }
   const char* GetName() override { return "Probe Desc"; }
@@ -53,7 +53,7 @@ class ProbeDesc : public Detection::InterpreterDesc {
   int attached = 0;
 
  private:
-  ProbeInterpreter& m_interpreter;
+  ProbeInterpreter& interpreter_;
 };
 
 class HwSurveyLibrary : public ::testing::Test {
@@ -148,6 +148,7 @@ TEST_F(HwSurveyLibrary, AnInterpretersExceptionLeavesRunUnchanged) {
     key = missing.key.c_str();
   }
   EXPECT_EQ("b", key);
+  release(&application);  // while the descriptor, which the release detaches, still lives
 }
 
 TEST_F(HwSurveyLibrary, InjectedFailuresComeFromTheirOperation) {
@@ -242,12 +243,11 @@ TEST_F(HwSurveyLibrary, DumpAndLogDescribeTheRun) {
   ProbeDesc descriptor(interpreter);
   ASSERT_EQ("", RunAll(descriptor));
   EXPECT_STREQ("a = first\na = second\nz = last\n", application->DumpResults().c_str());
-  std::ifstream log(folder + "/Detection.log");
-  std::stringstream text;
-  text << log.rdbuf();
-  EXPECT_NE(std::string::npos, text.str().find("results: results file " + folder + "/results.txt"));
-  EXPECT_NE(std::string::npos, text.str().find("interpreter added: Probe Desc"));
-  EXPECT_NE(std::string::npos, text.str().find("run complete"));
+  const std::string log = FileBytes(folder + "/Detection.log");
+  EXPECT_NE(std::string::npos, log.find("results: results file " + folder + "/results.txt"));
+  EXPECT_NE(std::string::npos, log.find("interpreter added: Probe Desc"));
+  EXPECT_NE(std::string::npos, log.find("run complete"));
+  release(&application);  // while the descriptor, which the release detaches, still lives
 }
 
 TEST_F(HwSurveyLibrary, OverridesReplaceMeasuredValues) {
@@ -268,6 +268,7 @@ TEST_F(HwSurveyLibrary, OverridesReplaceMeasuredValues) {
   EXPECT_EQ(789, frequency);
   EXPECT_EQ(1, extra);
   EXPECT_NE("", os);  // measured
+  release(&application);  // while the descriptor, which the release detaches, still lives
 }
 
 }  // namespace

@@ -6,10 +6,10 @@
 #include <string>
 #include <utility>
 
-#include "LibraryAllocator.h"
-#include "MachineSurvey.h"
-#include "ResultSet.h"
-#include "ResultsFile.h"
+#include "peers/hwsurvey/LibraryAllocator.h"
+#include "peers/hwsurvey/MachineSurvey.h"
+#include "peers/hwsurvey/ResultSet.h"
+#include "peers/hwsurvey/ResultsFile.h"
 
 namespace {
 

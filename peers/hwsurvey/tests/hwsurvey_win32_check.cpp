@@ -25,33 +25,33 @@ using Detection::DetectionResults;
 class ProbeInterpreter : public Detection::Interpreter, public Detection::InterpreterDesc {
  public:
   explicit ProbeInterpreter(std::function<void(DetectionResults&)> probe)
-      : m_probe(std::move(probe)) {}
+      : probe_(std::move(probe)) {}
   Detection::InterfaceVersion GetVersion() override {
     return Detection::InterfaceVersion(Detection::kInterfaceVersion);
   }
   const char* GetName() override { return "Probe"; }
   int GetPriority() override { return 0; }
-  void Interpret(DetectionResults& results) override { m_probe(results); }
+  void Interpret(DetectionResults& results) override { probe_(results); }
   Detection::Interpreter* GetInterpreter() override { return this; }
   void Attach(DetectionApplication*) override {}
   void Detach() override {}
   int GetInterpreterCount() override { return 1; }
 
  private:
-  std::function<void(DetectionResults&)> m_probe;
+  std::function<void(DetectionResults&)> probe_;
 };
 
 // The library, loaded from a path; unloaded with the object.
 class Library {
  public:
-  explicit Library(const char* path) : m_module(LoadLibraryA(path)) {
-    if (!m_module) return;
+  explicit Library(const char* path) : module_(LoadLibraryA(path)) {
+    if (!module_) return;
     create = Export<CreateApplicationProc>("CreateApplication");
     release = Export<ReleaseApplicationProc>("ReleaseApplication");
     outstanding = Export<long (*)()>("HwSurveyOutstandingStrings");
   }
   ~Library() {
-    if (m_module) FreeLibrary(m_module);
+    if (module_) FreeLibrary(module_);
   }
   Library(const Library&) = delete;
   Library& operator=(const Library&) = delete;
@@ -64,26 +64,26 @@ class Library {
  private:
   template <typename Proc>
   Proc Export(const char* name) {
-    return reinterpret_cast<Proc>(reinterpret_cast<void (*)()>(GetProcAddress(m_module, name)));
+    return reinterpret_cast<Proc>(reinterpret_cast<void (*)()>(GetProcAddress(module_, name)));
   }
-  HMODULE m_module;
+  HMODULE module_;
 };
 
 // One application of the library, released with the object.
 class Application {
  public:
-  explicit Application(Library& library) : m_library(library) { library.create(&m_application); }
+  explicit Application(Library& library) : library_(library) { library.create(&application_); }
   ~Application() {
-    if (m_application) m_library.release(&m_application);
+    if (application_) library_.release(&application_);
   }
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
-  DetectionApplication* operator->() const { return m_application; }
-  explicit operator bool() const { return m_application != nullptr; }
+  DetectionApplication* operator->() const { return application_; }
+  explicit operator bool() const { return application_ != nullptr; }
 
  private:
-  Library& m_library;
-  DetectionApplication* m_application = nullptr;
+  Library& library_;
+  DetectionApplication* application_ = nullptr;
 };
 
 // Where the results come from while the application is made: a file, or (empty) the survey.

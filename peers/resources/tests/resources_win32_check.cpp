@@ -5,11 +5,10 @@
 //   resources_win32_check <ZRTLauncherRes.dll> <ZRTLauncherRes.txt> <splash.bmp>
 //
 // Prints one line per failed check; exit code 0 when every one passes.
+#include "tests/support/test_helpers.h"
 #include "win32.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
@@ -20,11 +19,6 @@ void Check(bool passed, const char* what) {
   if (passed) return;
   std::printf("FAIL %s (error %lu)\n", what, GetLastError());
   ++g_failures;
-}
-
-std::string ReadFileBytes(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // The resource's bytes through FindResourceA, SizeofResource, LoadResource, LockResource.
@@ -55,13 +49,13 @@ void CheckLibrary(const char* libraryPath, const char* textsPath, const char* bi
   Check(library.get() != nullptr, "LoadLibraryA of the resource library");
   if (!library.get()) return;
 
-  const std::string texts = ReadFileBytes(textsPath);
+  const std::string texts = FileBytes(textsPath);
   Check(!texts.empty(), "reading the texts file");
   Check(ResourceBytes(library.get(), 5002, "TEXT") == texts,
         "TEXT 5002 holds the texts file's bytes");
 
   // A BITMAP statement stores the file without its 14-byte BITMAPFILEHEADER.
-  const std::string bitmapFile = ReadFileBytes(bitmapPath);
+  const std::string bitmapFile = FileBytes(bitmapPath);
   Check(bitmapFile.size() > 14 && bitmapFile.compare(0, 2, "BM") == 0, "reading the bitmap file");
   Check(bitmapFile.size() > 14 &&
             ResourceBytes(library.get(), 5000, MAKEINTRESOURCEA(2)) == bitmapFile.substr(14),
