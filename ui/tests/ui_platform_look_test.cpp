@@ -324,29 +324,18 @@ TEST_F(BoxWrapping, TheTickBoxWrapsItsSentenceNarrowerThanTheDialog) {
   EXPECT_GE(client.bottom - client.top, 12 + 3 * 13 + 14 + 23 + 12);
 }
 
-// The launch-anyway dialog as shown, looked at once it is on the screen.
-class ShownDialog : public DlgLaunchAnyway {
+// The launch-anyway dialog as shown, looked at once it is on the screen, then ended.
+class ShownDialog : public test::DialogOnScreen {
  public:
   std::function<void(ShownDialog&)> whileShown;
 
  protected:
-  BOOL OnInitDialog() override {
-    const BOOL result = DlgLaunchAnyway::OnInitDialog();
-    PostMessage(WM_APP + 7);
-    return result;
-  }
-  LRESULT OnShown(WPARAM, LPARAM) {
+  void Shown() override {
     UpdateWindow();
     if (whileShown) whileShown(*this);
     EndDialog(IDCANCEL);
-    return 0;
   }
-  DECLARE_MESSAGE_MAP()
 };
-
-BEGIN_MESSAGE_MAP(ShownDialog, DlgLaunchAnyway)
-  ON_MESSAGE(WM_APP + 7, &ShownDialog::OnShown)
-END_MESSAGE_MAP()
 
 using DialogLook = OnScreen;
 

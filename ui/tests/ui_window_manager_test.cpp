@@ -135,28 +135,17 @@ CWinApp app("Zerith");
 // Runs the program's messages while waiting for the condition (at most five seconds).
 bool WaitFor(const std::function<bool()>& done) { return test::PumpUntil(done, 5000); }
 
-// The launch-anyway dialog as shown, looked at once it is on the screen.
-class ShownDialog : public DlgLaunchAnyway {
+// The launch-anyway dialog as shown, looked at once it is on the screen, then ended.
+class ShownDialog : public test::DialogOnScreen {
  public:
   std::function<void(ShownDialog&)> whileShown;
 
  protected:
-  BOOL OnInitDialog() override {
-    const BOOL result = DlgLaunchAnyway::OnInitDialog();
-    PostMessage(WM_APP + 7);
-    return result;
-  }
-  LRESULT OnShown(WPARAM, LPARAM) {
+  void Shown() override {
     if (whileShown) whileShown(*this);
     EndDialog(IDCANCEL);
-    return 0;
   }
-  DECLARE_MESSAGE_MAP()
 };
-
-BEGIN_MESSAGE_MAP(ShownDialog, DlgLaunchAnyway)
-  ON_MESSAGE(WM_APP + 7, &ShownDialog::OnShown)
-END_MESSAGE_MAP()
 
 // The X window of a window class, once the manager has it.
 Window ManagedWindow(const char* windowClass) {
