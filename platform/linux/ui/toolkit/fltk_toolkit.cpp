@@ -219,6 +219,8 @@ void DrainWakePipe(int fd, void*) {
   }
 }
 
+void IgnoreWarning(const char*, ...) {}
+
 class FltkToolkit : public DisplayToolkit {
  public:
   explicit FltkToolkit(const DisplayCallbacks& core) : core_(core) {
@@ -352,11 +354,27 @@ class FltkToolkit : public DisplayToolkit {
 }  // namespace
 }  // namespace zrt::ui
 
+// No input method. The programs take no composed text: their windows hold buttons, check boxes
+// and read-only text, and keys reach them as the key and its plain character, which the
+// toolkit reads without an input method just the same. Opening one (the toolkit does so as it
+// opens the display) makes Xlib parse the locale's Compose tables, a third of the time to the
+// first picture on the screen. This module comes before libX11 in the toolkit's symbol search
+// (it is the object that was loaded, libX11 one of its dependencies), so the toolkit's call
+// lands here and finds no input method, as on a server without one.
+extern "C" __attribute__((visibility("default"))) XIM XOpenIM(Display*, struct _XrmHashBucketRec*,
+                                                              char*, char*) {
+  return nullptr;
+}
+
 extern "C" __attribute__((visibility("default"))) zrt::ui::DisplayToolkit* ZrtOpenDisplayToolkit(
     const zrt::ui::DisplayCallbacks* callbacks) {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return nullptr;
+  // The toolkit warns once that it found no input method (above): nothing for the player.
+  void (*warning)(const char*, ...) = Fl::warning;
+  Fl::warning = zrt::ui::IgnoreWarning;
   fl_open_display(display);
+  Fl::warning = warning;
   static zrt::ui::FltkToolkit toolkit(*callbacks);  // lives as long as the process
   return &toolkit;
 }
