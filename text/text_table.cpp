@@ -44,18 +44,18 @@ char* TextTable::Extend(size_t bytes) {
   return characters_.get() + used_;
 }
 
-void TextTable::AddEntry(uint32_t hash, size_t keyLength, size_t textLength) {
+void TextTable::AddEntry(uint32_t hash, size_t keyLength, std::string_view text) {
+  char* out = characters_.get() + used_;
+  out[keyLength] = '\0';
+  std::memcpy(out + keyLength + 1, text.data(), text.size());
+  out[keyLength + 1 + text.size()] = '\0';
   entries_.push_back(Entry{hash, static_cast<uint32_t>(used_), static_cast<uint32_t>(keyLength)});
-  used_ += keyLength + textLength + 2;
+  used_ += keyLength + text.size() + 2;
 }
 
 void TextTable::Store(std::string_view key, std::string_view text) {
-  char* out = Extend(key.size() + text.size() + 2);
-  std::memcpy(out, key.data(), key.size());
-  out[key.size()] = '\0';
-  std::memcpy(out + key.size() + 1, text.data(), text.size());
-  out[key.size() + 1 + text.size()] = '\0';
-  AddEntry(Hash(key), key.size(), text.size());
+  std::memcpy(Extend(key.size() + text.size() + 2), key.data(), key.size());
+  AddEntry(Hash(key), key.size(), text);
 }
 
 void TextTable::StoreUpperCaseKey(std::string_view key, std::string_view text) {
@@ -78,10 +78,7 @@ void TextTable::StoreUpperCaseKey(std::string_view key, std::string_view text) {
     out[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
     tail |= static_cast<uint32_t>(static_cast<unsigned char>(out[i])) << shift;
   }
-  out[key.size()] = '\0';
-  std::memcpy(out + key.size() + 1, text.data(), text.size());
-  out[key.size() + 1 + text.size()] = '\0';
-  AddEntry(HashEnd(hash, tail), key.size(), text.size());  // the hash of the copied key
+  AddEntry(HashEnd(hash, tail), key.size(), text);  // the hash of the copied key
 }
 
 bool TextTable::SameKey(const Entry& entry, std::string_view key) const {

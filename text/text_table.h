@@ -48,8 +48,9 @@ class TextTable {
   static uint32_t Hash(std::string_view key);
   // Room for 'bytes' more characters; returns where they go (at used_).
   char* Extend(size_t bytes);
-  // Stores the entry whose key (of that hash) and text Extend's caller has just written.
-  void AddEntry(uint32_t hash, size_t keyLength, size_t textLength);
+  // Completes the entry whose key (of that hash) Extend's caller has just written: the key's
+  // zero, the text and its zero, and the entry itself.
+  void AddEntry(uint32_t hash, size_t keyLength, std::string_view text);
   bool SameKey(const Entry& entry, std::string_view key) const;
   size_t FindSlot(std::string_view key, uint32_t hash) const;
   void IndexEntry(uint32_t entry) const;
