@@ -39,7 +39,8 @@ bool Available() { return Toolkit() != nullptr; }
 void EnsurePixmap(Bitmap& bitmap) {
   if (bitmap.pixmap || !Available()) return;
   const int w = std::max(1, bitmap.width), h = std::max(1, bitmap.height);
-  bitmap.pixmap = Toolkit()->CreatePixmap(w, h, bitmap.pixels.data(), bitmap.pixels.size());
+  const std::vector<uint32_t>& pixels = bitmap.Pixels();
+  bitmap.pixmap = Toolkit()->CreatePixmap(w, h, pixels.data(), pixels.size());
 }
 
 void FreePixmap(unsigned long pixmap) {
@@ -128,8 +129,9 @@ COLORREF ScreenPixel(int x, int y) {
 COLORREF PixmapPixel(const Bitmap& bitmap, int x, int y) {
   if (x < 0 || y < 0 || x >= bitmap.width || y >= bitmap.height) return CLR_INVALID;
   if (!bitmap.pixmap) {
-    if (bitmap.pixels.empty()) return CLR_INVALID;
-    const uint32_t p = bitmap.pixels[static_cast<size_t>(y) * bitmap.width + x];
+    const std::vector<uint32_t>& pixels = bitmap.Pixels();
+    if (pixels.empty()) return CLR_INVALID;
+    const uint32_t p = pixels[static_cast<size_t>(y) * bitmap.width + x];
     return RGB(p >> 16, p >> 8, p);
   }
   return Toolkit()->PixmapPixel(bitmap.pixmap, x, y);

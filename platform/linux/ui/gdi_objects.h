@@ -46,7 +46,10 @@ struct Bitmap : Object {
   int width;
   int height;
   int bitsPerPixel;
-  std::vector<uint32_t> pixels;
+  // The pixels, 0xRRGGBB, top row first (decoded from dib on first use).
+  const std::vector<uint32_t>& Pixels() const;
+  mutable std::vector<uint32_t> pixels;
+  mutable std::vector<BYTE> dib;  // a loaded bitmap's device-independent bitmap, until decoded
   unsigned long pixmap = 0;
   HDC selectedInto = nullptr;  // a bitmap is in at most one memory DC
 };
@@ -61,6 +64,8 @@ inline constexpr uint64_t kLargestBitmapPixels = uint64_t{1} << 24;
 // stored), checking every size against the data it has. Null for anything it cannot show:
 // damaged, cut short, compressed, of an unknown depth, or larger than the limits above.
 std::unique_ptr<Bitmap> DecodeDib(const BYTE* data, size_t size);
+// The same, checked and kept as it is: its pixels are decoded when first used (Pixels).
+std::unique_ptr<Bitmap> ReadDib(const BYTE* data, size_t size);
 
 Object* Find(HGDIOBJ handle);
 template <class T>
