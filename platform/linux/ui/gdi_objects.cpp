@@ -145,7 +145,8 @@ std::unique_ptr<Bitmap> ReadDib(const BYTE* data, size_t size) {
   auto bitmap = std::make_unique<Bitmap>(static_cast<int>(layout->columns),
                                          static_cast<int>(layout->lines),
                                          static_cast<int>(layout->bits));
-  bitmap->dib.assign(data, data + size);
+  bitmap->dib = data;
+  bitmap->dibSize = size;
   return bitmap;
 }
 
@@ -156,14 +157,41 @@ std::unique_ptr<Bitmap> DecodeDib(const BYTE* data, size_t size) {
 }
 
 const std::vector<uint32_t>& Bitmap::Pixels() const {
-  if (!dib.empty()) {
-    DecodePixels(dib.data(), *ReadLayout(dib.data(), dib.size()), pixels);  // read at ReadDib
-    std::vector<BYTE>().swap(dib);
+  if (dib) {
+    DecodePixels(dib, *ReadLayout(dib, dibSize), pixels);  // the layout was read by ReadDib
+    dib = nullptr;
+    ReleaseDibModule();
   }
   return pixels;
 }
 
-Bitmap::~Bitmap() { display::FreePixmap(pixmap); }
+void Bitmap::ReleaseDibModule() const {
+  if (dibModule) FreeLibrary(dibModule);
+  dibModule = nullptr;
+}
+
+Bitmap::~Bitmap() {
+  display::FreePixmap(pixmap);
+  ReleaseDibModule();
+}
+
+namespace {
+
+// A reference to the library that holds a resource, so that its bytes stay mapped while a
+// bitmap refers to them; null when the module cannot be unloaded (the program itself) or no
+// reference could be taken.
+HMODULE ReferenceTo(HMODULE module) {
+  if (module == nullptr || module == GetModuleHandleA(nullptr)) return nullptr;
+  char path[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(module, path, sizeof path);
+  if (length == 0 || length >= sizeof path) return nullptr;
+  HMODULE again = LoadLibraryA(path);
+  if (again == module) return again;
+  if (again) FreeLibrary(again);
+  return nullptr;
+}
+
+}  // namespace
 
 Object* Find(HGDIOBJ handle) {
   auto found = Objects().find(handle);
@@ -260,11 +288,16 @@ HBITMAP LoadBitmapA(HINSTANCE module, LPCSTR name) {
   HGLOBAL loaded = LoadResource(module, resource);
   const BYTE* data = static_cast<const BYTE*>(LockResource(loaded));
   const DWORD size = SizeofResource(module, resource);
-  // Its pixels are decoded when first used: a program without a display may never use them.
+  // Its pixels are decoded from the resource when first used, which a program without a
+  // display may never do; until then the bitmap keeps the resource's library loaded.
   std::unique_ptr<Bitmap> bitmap = data ? ReadDib(data, size) : nullptr;
   if (!bitmap) {
     SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
     return nullptr;
+  }
+  if (module != nullptr && module != GetModuleHandleA(nullptr)) {
+    bitmap->dibModule = ReferenceTo(module);
+    if (!bitmap->dibModule) bitmap->Pixels();  // the bytes may go with their library: now
   }
   return static_cast<HBITMAP>(Add(std::move(bitmap)));
 }
