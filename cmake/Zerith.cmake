@@ -7,6 +7,12 @@ set(ZRT_DIST_DIR ${CMAKE_BINARY_DIR}/dist)
 set(ZRT_UNSTRIPPED_DIR ${CMAKE_BINARY_DIR}/unstripped)
 set(ZRT_SYMBOLS_DIR ${CMAKE_BINARY_DIR}/symbols)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# The build's programs outside the install folder (tests, benchmarks, demos) find the staged
+# display module through their run path; the staged programs have none (zrt_stage), so what a
+# game ships looks only in its own folder and the system's.
+if(NOT WIN32)
+  set(CMAKE_BUILD_RPATH ${ZRT_DIST_DIR})
+endif()
 
 # zrt_stage_module_command(<variable> <module file> <file name>): sets <variable> to the command
 # that stages the module (tools/symbols/stage_module.py), for a POST_BUILD step.
@@ -25,7 +31,8 @@ function(zrt_stage target file_name)
   set_target_properties(${target} PROPERTIES
     OUTPUT_NAME "${file_name}" PREFIX "" SUFFIX ""
     RUNTIME_OUTPUT_DIRECTORY ${ZRT_DIST_DIR}
-    LIBRARY_OUTPUT_DIRECTORY ${ZRT_DIST_DIR})
+    LIBRARY_OUTPUT_DIRECTORY ${ZRT_DIST_DIR}
+    SKIP_BUILD_RPATH ON)
   zrt_stage_module_command(stage $<TARGET_FILE:${target}> ${file_name})
   add_custom_command(TARGET ${target} POST_BUILD COMMAND ${stage}
     COMMENT "Stripping ${file_name} into the install folder, its symbols into the symbol folder")

@@ -41,7 +41,9 @@ GameLauncher::~GameLauncher() {}
 
 bool GameLauncher::Launch() {
   std::shared_ptr<GameStartedEvent> started = GameStartedEvent::Create();
-  if (!watchdog_.IsPaused()) watchdog_.Pause();  // supervision begins paused; the game clears it
+  // Supervision begins paused; the game clears it. The game does not exist yet, so the look
+  // need not wait for the event: the outcome, the event set, is the same.
+  if (!watchdog_.IsPaused(0)) watchdog_.Pause();
 
   CWinThread* thread = AfxGetThread();
   CWnd* mainWindow = thread != nullptr ? thread->GetMainWnd() : nullptr;

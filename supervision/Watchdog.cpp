@@ -27,8 +27,8 @@ Watchdog::~Watchdog() {
   if (pauseEvent_ != nullptr) kernel_.CloseHandle(pauseEvent_);
 }
 
-bool Watchdog::IsPaused() {
-  return kernel_.WaitForSingleObject(pauseEvent_, kLookMilliseconds) == WAIT_OBJECT_0;
+bool Watchdog::IsPaused(DWORD lookMilliseconds) {
+  return kernel_.WaitForSingleObject(pauseEvent_, lookMilliseconds) == WAIT_OBJECT_0;
 }
 
 void Watchdog::Pause() { kernel_.SetEvent(pauseEvent_); }

@@ -23,14 +23,18 @@ class Watchdog {
   bool Created() const { return creationError_ == ERROR_SUCCESS; }
   DWORD CreationError() const { return creationError_; }
 
-  bool IsPaused();
+  // Whether the pause event is set, waiting at most lookMilliseconds for it. The watchdog's
+  // checks look for 5 ms; before the game exists nothing else sets the event, so a look then
+  // need not wait (GameLauncher::Launch) and sees the same.
+  bool IsPaused(DWORD lookMilliseconds = kLookMilliseconds);
   void Pause();
   // True when, with supervision not paused, the game has not signalled since the last look.
   // A heartbeat that is found is consumed: the game has to signal again before the next look.
   bool HeartbeatMissed();
 
+ static const DWORD kLookMilliseconds = 5;
+
  private:
-  static const DWORD kLookMilliseconds = 5;
 
   HANDLE CreateNamedEvent(BOOL initialState, LPCSTR name);
 

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +21,9 @@ class TextTable {
  public:
   // Stores text under key; a later Store of the same key wins.
   void Store(std::string_view key, std::string_view text);
+  // The same with the key's ASCII letters a to z upper-cased as they are copied (what _strupr
+  // does under the "C" locale): the loader's one copy of a line's key.
+  void StoreUpperCaseKey(std::string_view key, std::string_view text);
   // The zero-terminated text stored under key, or null. Valid until the next Store.
   const char* Find(std::string_view key) const;
   // The number of distinct keys.
@@ -42,12 +46,19 @@ class TextTable {
   };
 
   static uint32_t Hash(std::string_view key);
-  uint32_t Append(std::string_view bytes);  // copies bytes and a zero; returns their offset
+  // Room for 'bytes' more characters; returns where they go (at used_).
+  char* Extend(size_t bytes);
+  // Completes the entry whose key (of that hash) Extend's caller has just written: the key's
+  // zero, the text and its zero, and the entry itself.
+  void AddEntry(uint32_t hash, size_t keyLength, std::string_view text);
   bool SameKey(const Entry& entry, std::string_view key) const;
   size_t FindSlot(std::string_view key, uint32_t hash) const;
   void IndexEntry(uint32_t entry) const;
 
-  std::vector<char> characters_;
+  // Plain storage rather than a vector: growing it never writes the characters twice, and
+  // the part not yet filled is never touched.
+  std::unique_ptr<char[]> characters_;
+  size_t used_ = 0, capacity_ = 0;
   std::vector<Entry> entries_;  // in the order stored; a replaced key's old entry stays
   // The index: its size is zero or a power of two, at most three quarters full.
   mutable std::vector<Slot> slots_;

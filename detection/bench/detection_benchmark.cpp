@@ -5,7 +5,8 @@
 //   detection_benchmark [folder with HwSurvey.dll [modes]]
 //
 // The folder defaults to the staged install folder; given a number of modes, only that size is
-// run (for a profiler such as valgrind --tool=callgrind).
+// run (for a profiler such as valgrind --tool=callgrind), and its median and quartiles are
+// printed as the "figure" line that scripts/benchmark reads.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -116,6 +117,13 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+// "figure <name> <median> <first quartile> <third quartile>"
+void PrintFigure(const char* name, std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  std::printf("figure %s %.3f %.3f %.3f\n", name, values[n / 2], values[n / 4], values[3 * n / 4]);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -140,7 +148,8 @@ int main(int argc, char** argv) {
   for (int modes : sizes) {
     WriteResults(folder / "results.txt", modes);
     std::vector<double> totals, loads, processor;
-    for (int run = 0; run < kRunsPerSize; ++run) {
+    const int runs = sizes.size() == 1 ? 3 * kRunsPerSize : kRunsPerSize;
+    for (int run = 0; run < runs; ++run) {
       const RunTimes times = OneRun();
       totals.push_back(times.total);
       loads.push_back(times.load);
@@ -151,6 +160,7 @@ int main(int argc, char** argv) {
                 *std::min_element(totals.begin(), totals.end()), Median(processor), Median(loads),
                 1000.0 * median / modes,
                 1000.0 * median / (modes * std::log2(static_cast<double>(modes))));
+    if (sizes.size() == 1) PrintFigure("detection", totals);
   }
   std::vector<double> writes;
   for (int run = 0; run < kRunsPerSize; ++run) writes.push_back(ReplaceMilliseconds());

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Require(GetObjectA(picture, sizeof info, &info) == sizeof info, "a bitmap has a size");
   fuzz::Require(info.bmWidth > 0 && info.bmHeight > 0, "a loaded bitmap is not empty");
   const zrt::ui::gdi::Bitmap* record = zrt::ui::gdi::FindBitmap(picture);
-  fuzz::Require(record && record->pixels.size() ==
+  fuzz::Require(record && record->Pixels().size() ==
                               static_cast<size_t>(info.bmWidth) * static_cast<size_t>(info.bmHeight),
                 "a bitmap holds a pixel for each place");
   HDC screen = CreateCompatibleDC(nullptr);

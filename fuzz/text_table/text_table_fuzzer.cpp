@@ -41,6 +41,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* text = reinterpret_cast<const char*>(data);
   g_textTable.Clear();
   ParseTextData(g_textTable, text, size);
+  // The one pass stores what the line-by-line reading of the format stores.
+  TextTable byLines;
+  SplitTextLines(text, size, [&](size_t first, size_t last) {
+    ParseTextLine(byLines, text, first, last);
+  });
+  SplitTextLines(text, size, [&](size_t first, size_t last) {
+    const TextLine line = ReadTextLine(text, first, last);
+    if (line.kind != TextLine::Entry) return;
+    const std::string key = TrimText(std::string(line.key, line.keyLength).c_str(), true);
+    const char* stored = g_textTable.Find(key);
+    fuzz::Require(stored != nullptr && std::string(stored) == byLines.Find(key),
+                  "the one pass stores the text that reading line by line stores");
+  });
+  fuzz::Require(g_textTable.size() == byLines.size(), "both readings store the same keys");
   for (const MessageKey& entry : kMessageKeys) LookUpEveryWay(entry.key);
   size_t keysLookedUp = 0;
   SplitTextLines(text, size, [&](size_t first, size_t last) {

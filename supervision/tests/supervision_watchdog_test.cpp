@@ -45,10 +45,11 @@ class FakeKernel : public WatchdogKernel {
     Event(object).closed = true;
     return TRUE;
   }
-  DWORD WaitForSingleObject(HANDLE object, DWORD) override {
+  DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds) override {
     if (object == nullptr) return WAIT_FAILED;
     FakeEvent& event = Event(object);
     ++waits;
+    waitTimes.push_back(milliseconds);
     if (event.forcedWaitResult != kByState) return event.forcedWaitResult;
     return event.signalled ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
   }
@@ -76,6 +77,7 @@ class FakeKernel : public WatchdogKernel {
   std::vector<Termination> terminations;
   DWORD now = 5000;
   int waits = 0;
+  std::vector<DWORD> waitTimes;  // the time-out of each wait, in order
 };
 
 HANDLE const kGame = reinterpret_cast<HANDLE>(0x4711);
@@ -144,6 +146,16 @@ TEST_F(WatchdogTest, PauseSetsThePauseEventAndIsPausedReadsIt) {
   launcher.GetWatchdog().Pause();
   EXPECT_TRUE(kernel.Pause().signalled);
   EXPECT_TRUE(launcher.GetWatchdog().IsPaused());
+}
+
+TEST_F(WatchdogTest, ChecksLookForFiveMillisecondsAndTheLaunchLookDoesNotWait) {
+  kernel.Heartbeat().signalled = false;
+  EXPECT_TRUE(launcher.GetWatchdog().HeartbeatMissed());
+  EXPECT_EQ(kernel.waitTimes, (std::vector<DWORD>{5, 5}));  // the pause, then the heartbeat
+  kernel.waitTimes.clear();
+  kernel.Pause().signalled = true;
+  EXPECT_TRUE(launcher.GetWatchdog().IsPaused(0));
+  EXPECT_EQ(kernel.waitTimes, (std::vector<DWORD>{0}));
 }
 
 TEST_F(WatchdogTest, WhilePausedNothingIsMissedAndNoHeartbeatIsConsumed) {

@@ -26,9 +26,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// What the Linux build stages into the install folder.
+// What the Linux build stages into the install folder (zrt_display.so: the toolkit, which the
+// launcher and the game load only to show windows on a display).
 const char* const kInstalledFiles[] = {"ZRTLauncher", "ZRT.exe", "ZRTLauncherRes.dll",
-                                       "HwSurvey.dll", "IMAGEHLP.DLL"};
+                                       "HwSurvey.dll", "IMAGEHLP.DLL", "zrt_display.so"};
 
 // The Windows build's folder (ZRT_E2E_WINE_BUILD) when the tests run under Wine.
 std::string WineBuild() {

@@ -4,7 +4,9 @@
 // The resource is generated in memory: 100,000 lines of entries, comments and blank lines in
 // CR LF, of the lengths real texts have. It is loaded by the loader's own last step (the steps
 // before it only find the resource's bytes in the mapped library). Each figure is the best of
-// several runs; the split and the loads alternate, so that a busy machine slows all alike.
+// several runs; the split and the loads alternate, so that a busy machine slows all alike, and
+// the ratios of each run to its own split are reported too, as the median and quartiles that
+// scripts/benchmark reads ("figure" lines).
 // "load into the table" reuses the table's memory and so measures the loader's own work;
 // "load into a new table" adds the cost of the memory's first use, as in the launcher.
 #include <algorithm>
@@ -22,7 +24,7 @@ namespace {
 
 const int kLines = 100000;
 const int kLookups = 1000000;
-const int kRuns = 15;        // split and load alternate, so that both meet the same load
+const int kRuns = 21;        // split and load alternate, so that both meet the same load
 const int kLookupRuns = 3;
 
 std::string GenerateResource() {
@@ -52,6 +54,13 @@ double Seconds(Work&& work) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// "figure <name> <median> <first quartile> <third quartile>"
+void PrintFigure(const char* name, std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  std::printf("figure %s %.3f %.3f %.3f\n", name, values[n / 2], values[n / 4], values[3 * n / 4]);
+}
+
 }  // namespace
 
 int main() {
@@ -60,21 +69,25 @@ int main() {
 
   volatile size_t sink = 0;
   double splitSeconds = 1e9, loadSeconds = 1e9, freshSeconds = 1e9;
+  std::vector<double> reusedRatios, freshRatios;
   for (int run = 0; run < kRuns; ++run) {
-    splitSeconds = std::min(splitSeconds, Seconds([&] {
+    const double split = Seconds([&] {
       size_t sum = 0;
       SplitTextLines(data, resource.size(), [&](size_t first, size_t last) { sum += first ^ last; });
       sink = sink + sum;
-    }));
-    loadSeconds = std::min(loadSeconds, Seconds([&] {
+    });
+    const double load = Seconds([&] {
       g_textTable.Clear();  // keeps its memory: this measures the loader's own work
       ParseTextData(g_textTable, data, resource.size());  // what LoadTextTable does with the bytes
-    }));
+    });
     // The launcher loads once, into memory the process has never touched.
     auto fresh = std::make_unique<TextTable>();
-    freshSeconds = std::min(freshSeconds, Seconds([&] {
-      ParseTextData(*fresh, data, resource.size());
-    }));
+    const double freshLoad = Seconds([&] { ParseTextData(*fresh, data, resource.size()); });
+    splitSeconds = std::min(splitSeconds, split);
+    loadSeconds = std::min(loadSeconds, load);
+    freshSeconds = std::min(freshSeconds, freshLoad);
+    reusedRatios.push_back(load / split);
+    freshRatios.push_back(freshLoad / split);
   }
 
   std::vector<std::string> keys;
@@ -103,5 +116,7 @@ int main() {
               freshSeconds * 1e3, freshSeconds / splitSeconds);
   std::printf("%d lookups:      %8.3f ms  (%.0f ns each; %zu characters)\n", kLookups,
               lookupSeconds * 1e3, lookupSeconds * 1e9 / kLookups, found);
+  PrintFigure("text-reused", reusedRatios);
+  PrintFigure("text-fresh", freshRatios);
   return 0;
 }

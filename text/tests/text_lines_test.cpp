@@ -12,11 +12,19 @@ namespace {
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
-TextTable Load(const std::string& data) {
+// Line by line, as the format describes it.
+TextTable LoadByLines(const std::string& data) {
   TextTable table;
   SplitTextLines(data.data(), data.size(), [&](size_t first, size_t last) {
     ParseTextLine(table, data.data(), first, last);
   });
+  return table;
+}
+
+// In one pass, as LoadTextTable loads.
+TextTable LoadInOnePass(const std::string& data) {
+  TextTable table;
+  ParseTextData(table, data.data(), data.size());
   return table;
 }
 
@@ -52,18 +60,26 @@ const LoadCase kLoadCases[] = {
     {"long_line_cut_to_1023", "LONG=" + kLong + "\nNEXT=1", {{"LONG", kLong.substr(0, 1018)}, {"NEXT", "1"}}},
     {"equals_beyond_1023_is_not_seen", kLong + "=text\nNEXT=1", {{"NEXT", "1"}}},
     {"empty_data", "", {}},
+    // Lines whose stops fall at every place of the four-byte words the one pass reads.
+    {"stops_at_every_word_place", "a=1\nbc=2\r\ndef=3\rghij=4\n\tk\t=\t5\t\n=\n==6\nlm=n=o\n",
+     {{"A", "1"}, {"BC", "2"}, {"DEF", "3"}, {"GHIJ", "4"}, {"K", "5"}, {"", "=6"}, {"LM", "n=o"}}},
+    {"letters_beside_the_a_to_z_range", "`az{@AZ[\x7f\xe1\xfa\xc1long_key_abc=x",
+     {{"`AZ{@AZ[\x7f\xe1\xfa\xc1LONG_KEY_ABC", "x"}}},
+    {"line_of_1023_characters_is_whole", "K=" + std::string(1021, 'y') + "\n",
+     {{"K", std::string(1021, 'y')}}},
 };
 
 class LoadLines : public ::testing::TestWithParam<LoadCase> {};
 
-TEST_P(LoadLines, GivesExactlyTheExpectedTable) {
+TEST_P(LoadLines, GivesExactlyTheExpectedTableLineByLineAndInOnePass) {
   const LoadCase& c = GetParam();
-  const TextTable table = Load(c.data);
-  EXPECT_EQ(table.size(), c.expected.size());
-  for (const auto& [key, text] : c.expected) {
-    const char* stored = table.Find(key);
-    ASSERT_NE(stored, nullptr) << "key \"" << key << "\"";
-    EXPECT_EQ(std::string(stored), text) << "key \"" << key << "\"";
+  for (const TextTable& table : {LoadByLines(c.data), LoadInOnePass(c.data)}) {
+    EXPECT_EQ(table.size(), c.expected.size());
+    for (const auto& [key, text] : c.expected) {
+      const char* stored = table.Find(key);
+      ASSERT_NE(stored, nullptr) << "key \"" << key << "\"";
+      EXPECT_EQ(std::string(stored), text) << "key \"" << key << "\"";
+    }
   }
 }
 

@@ -24,6 +24,8 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -184,7 +186,7 @@ class ProcessObject : public KernelObject {
   DWORD exitCode_ = 0;
 };
 
-// Everything the child needs, prepared before fork: after it only async-signal-safe calls.
+// Everything the child is started with.
 struct LaunchPlan {
   std::string program;
   std::string directory;  // empty: the parent's
@@ -227,67 +229,66 @@ std::vector<char*> PointersTo(std::vector<std::string>& strings) {
   return pointers;
 }
 
-// What the child reports through the error pipe when it cannot run the program.
-struct ChildFailure {
-  int stage;  // 0: the current directory, 1: exec
-  int error;
+// Whether the child could make the folder its current directory: chdir needs a folder that
+// the user may search.
+bool IsEnterableFolder(const std::string& folder) {
+  struct stat status;
+  return stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+         access(folder.c_str(), X_OK) == 0;
+}
+
+DWORD ErrorForSpawnFailure(const LaunchPlan& plan, int error) {
+  // The folder is entered before the program runs: a folder that cannot be entered is the
+  // reason whatever error came back.
+  if (!plan.directory.empty() && !IsEnterableFolder(plan.directory)) return ERROR_DIRECTORY;
+  if (error == ENOEXEC || error == ELIBBAD) return ERROR_BAD_EXE_FORMAT;
+  return ErrorForPath(error, plan.program);  // a missing folder on the way: its own error
+}
+
+// The parts of a spawn that need releasing, released on every way out.
+struct SpawnSettings {
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  SpawnSettings() {
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+  }
+  ~SpawnSettings() {
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+  }
 };
 
-[[noreturn]] void RunChild(const LaunchPlan& plan, char* const* argv, char* const* envp,
-                           int errorPipe, int exitCodeWriteEnd) {
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-  fcntl(exitCodeWriteEnd, F_SETFD, 0);  // this one end survives exec
-  ChildFailure failure{0, 0};
-  if (plan.directory.empty() || chdir(plan.directory.c_str()) == 0) {
-    execve(plan.program.c_str(), argv, envp);
-    failure.stage = 1;
-  }
-  failure.error = errno;
-  ssize_t ignored = write(errorPipe, &failure, sizeof failure);
-  (void)ignored;
-  _exit(127);
-}
-
-DWORD ErrorForFailure(const ChildFailure& failure, const std::string& program) {
-  if (failure.stage == 0) return ERROR_DIRECTORY;
-  if (failure.error == ENOEXEC || failure.error == ELIBBAD) return ERROR_BAD_EXE_FORMAT;
-  return ErrorForPath(failure.error, program);  // a missing folder on the way: its own error
-}
-
-// Starts the child; the pid, or -1 with the Win32 error set.
+// Starts the child; the pid, or -1 with the Win32 error set. posix_spawn starts it without
+// copying the parent (the parent waits until the program runs or has failed to), and reports
+// a failure of the folder change or of the program's start as its result. The child starts
+// with no signal blocked, in the given folder, with the exit-code pipe's write end open.
 pid_t Launch(LaunchPlan& plan, int* exitCodeReadEnd) {
-  int errorPipe[2], exitPipe[2];
-  if (pipe2(errorPipe, O_CLOEXEC) != 0) {
-    SetLastError(ErrorFromErrno(errno));
-    return -1;
-  }
+  int exitPipe[2];
   if (pipe2(exitPipe, O_CLOEXEC) != 0) {
     SetLastError(ErrorFromErrno(errno));
-    close(errorPipe[0]);
-    close(errorPipe[1]);
     return -1;
   }
   plan.environment.push_back(std::string(kExitCodeVariable) + "=" + std::to_string(exitPipe[1]));
   std::vector<char*> argv = PointersTo(plan.arguments);
   std::vector<char*> envp = PointersTo(plan.environment);
-  const pid_t pid = fork();
-  if (pid == 0) RunChild(plan, argv.data(), envp.data(), errorPipe[1], exitPipe[1]);
-  const int forkError = errno;
-  close(errorPipe[1]);
-  close(exitPipe[1]);
-  ChildFailure failure{};
-  ssize_t got = pid < 0 ? 0 : -1;
-  while (pid > 0 && (got = read(errorPipe[0], &failure, sizeof failure)) < 0 && errno == EINTR) {
+  SpawnSettings settings;
+  sigset_t none;
+  sigemptyset(&none);
+  // A descriptor duplicated onto itself loses its close-on-exec flag: this one end survives.
+  int error = posix_spawn_file_actions_adddup2(&settings.actions, exitPipe[1], exitPipe[1]);
+  if (error == 0 && !plan.directory.empty())
+    error = posix_spawn_file_actions_addchdir_np(&settings.actions, plan.directory.c_str());
+  if (error == 0) error = posix_spawnattr_setsigmask(&settings.attributes, &none);
+  if (error == 0) error = posix_spawnattr_setflags(&settings.attributes, POSIX_SPAWN_SETSIGMASK);
+  pid_t pid = -1;
+  if (error == 0) {
+    error = posix_spawn(&pid, plan.program.c_str(), &settings.actions, &settings.attributes,
+                        argv.data(), envp.data());
   }
-  close(errorPipe[0]);
-  if (pid < 0 || got == sizeof failure) {
-    if (pid > 0) {
-      while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-      }
-    }
-    SetLastError(pid < 0 ? ErrorFromErrno(forkError) : ErrorForFailure(failure, plan.program));
+  close(exitPipe[1]);
+  if (error != 0) {  // a child that failed has been waited for already
+    SetLastError(ErrorForSpawnFailure(plan, error));
     close(exitPipe[0]);
     return -1;
   }

@@ -74,6 +74,7 @@ class ChildProcess {
   }
 
   bool Started() const { return pid_ > 0; }
+  pid_t Pid() const { return pid_; }
 
   // Asks the process to end (SIGTERM), so that it can clean up after itself, and kills it
   // when it has not ended within the grace time.

@@ -1,5 +1,8 @@
 // GDI objects and device contexts without a display: sizes, font descriptions, selection and
-// the ownership rules of DeleteObject, and the line layout of DrawTextA.
+// the ownership rules of DeleteObject, and the line layout of DrawTextA; a bitmap loaded from a
+// library that the caller frees.
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <string>
 
@@ -154,6 +157,48 @@ TEST(GdiText, AWordWiderThanTheLineIsBrokenNotLost) {
     EXPECT_GT(rect.right, 30);
   }
   DeleteDC(dc);
+}
+
+// A bitmap's pixels are decoded when first read: until then the bitmap keeps the library of
+// its resource loaded, whatever the caller does with its own handle, and lets it go at the end.
+TEST(GdiObjects, ALoadedBitmapOutlivesTheCallersHandleOfItsLibrary) {
+  HMODULE library = LoadLibraryA(ZRT_DIST_DIR "/ZRTLauncherRes.dll");
+  ASSERT_NE(nullptr, library);
+  HBITMAP early = LoadBitmapA(library, MAKEINTRESOURCEA(5000));
+  HBITMAP late = LoadBitmapA(library, MAKEINTRESOURCEA(5000));
+  ASSERT_NE(nullptr, early);
+  ASSERT_NE(nullptr, late);
+  HDC dc = CreateCompatibleDC(nullptr);
+  const POINT points[] = {{0, 0}, {100, 50}, {256, 144}, {511, 287}};
+  COLORREF expected[4];
+  HGDIOBJ previous = SelectObject(dc, early);
+  for (int i = 0; i < 4; ++i) expected[i] = GetPixel(dc, points[i].x, points[i].y);
+  EXPECT_TRUE(FreeLibrary(library));
+  EXPECT_NE(nullptr, GetModuleHandleA("ZRTLauncherRes.dll"));  // held by the late bitmap
+  SelectObject(dc, late);  // decoded only now, after the caller's FreeLibrary
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NE(CLR_INVALID, expected[i]);
+    EXPECT_EQ(expected[i], GetPixel(dc, points[i].x, points[i].y)) << i;
+  }
+  EXPECT_EQ(nullptr, GetModuleHandleA("ZRTLauncherRes.dll"));  // decoded: let go
+  SelectObject(dc, previous);
+  DeleteDC(dc);
+  DeleteObject(early);
+  DeleteObject(late);
+}
+
+TEST(GdiObjects, ABitmapNeverReadLetsItsLibraryGoWhenDeleted) {
+  HMODULE library = LoadLibraryA(ZRT_DIST_DIR "/ZRTLauncherRes.dll");
+  ASSERT_NE(nullptr, library);
+  HBITMAP bitmap = LoadBitmapA(library, MAKEINTRESOURCEA(5000));
+  ASSERT_NE(nullptr, bitmap);
+  BITMAP info{};
+  EXPECT_EQ(static_cast<int>(sizeof info), GetObjectA(bitmap, sizeof info, &info));
+  EXPECT_EQ(512, info.bmWidth);  // the size is known without the pixels
+  EXPECT_TRUE(FreeLibrary(library));
+  EXPECT_NE(nullptr, GetModuleHandleA("ZRTLauncherRes.dll"));
+  DeleteObject(bitmap);
+  EXPECT_EQ(nullptr, GetModuleHandleA("ZRTLauncherRes.dll"));
 }
 
 }  // namespace

@@ -1,10 +1,5 @@
-// GDI drawing on the X display through FLTK's drawing calls (see gdi_display.h).
+// GDI drawing on the X display through the display toolkit's drawing calls (see gdi_display.h).
 #include "gdi_display.h"
-
-#include <FL/Enumerations.H>
-#include <FL/Fl.H>
-#include <FL/fl_draw.H>
-#include <FL/x.H>
 
 #include <algorithm>
 #include <cmath>
@@ -12,26 +7,15 @@
 #include <cstring>
 
 #include "ansi_text.h"
+#include "display_toolkit.h"
 
 namespace zrt::ui::gdi::display {
 namespace {
 
-// FLTK font slots of our own: DejaVu Sans and DejaVu Sans Mono, each plain, bold, italic and
-// bold italic (Xft's name prefixes ' ', 'B', 'I', 'P').
-const Fl_Font kFirstSlot = FL_FREE_FONT + 8;
-const char* const kFaceNames[] = {" DejaVu Sans",      "BDejaVu Sans",      "IDejaVu Sans",
-                                  "PDejaVu Sans",      " DejaVu Sans Mono", "BDejaVu Sans Mono",
-                                  "IDejaVu Sans Mono", "PDejaVu Sans Mono"};
-
-Fl_Font currentFace = kFirstSlot;
+// The toolkit's faces: 0 to 3 DejaVu Sans plain, bold, italic, bold italic; 4 to 7 the same of
+// DejaVu Sans Mono.
+int currentFace = 0;
 int currentSize = 13;
-
-void RegisterFaces() {
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
-  for (int i = 0; i < 8; ++i) Fl::set_font(static_cast<Fl_Font>(kFirstSlot + i), kFaceNames[i]);
-}
 
 bool IsFixedPitch(const LOGFONTA& font) {
   if ((font.lfPitchAndFamily & 3) == FIXED_PITCH) return true;
@@ -48,46 +32,19 @@ int PixelSize(LONG height) {
   return 13;
 }
 
-void SetColour(COLORREF colour) { fl_color(GetRValue(colour), GetGValue(colour), GetBValue(colour)); }
-
-COLORREF ReadPixel(unsigned long drawable, int x, int y) {
-  XSync(fl_display, False);
-  XImage* image = XGetImage(fl_display, drawable, x, y, 1, 1, AllPlanes, ZPixmap);
-  if (!image) return CLR_INVALID;
-  const unsigned long value = XGetPixel(image, 0, 0);
-  XDestroyImage(image);
-  const Visual* visual = fl_visual->visual;
-  auto channel = [value](unsigned long mask) -> BYTE {
-    if (!mask) return 0;
-    int shift = 0;
-    while (!((mask >> shift) & 1)) ++shift;
-    const unsigned long max = mask >> shift;
-    return static_cast<BYTE>(((value & mask) >> shift) * 255 / max);
-  };
-  return RGB(channel(visual->red_mask), channel(visual->green_mask), channel(visual->blue_mask));
-}
-
 }  // namespace
 
-bool Available() { return ActiveBackend() == Backend::Display && fl_display; }
+bool Available() { return Toolkit() != nullptr; }
 
 void EnsurePixmap(Bitmap& bitmap) {
   if (bitmap.pixmap || !Available()) return;
   const int w = std::max(1, bitmap.width), h = std::max(1, bitmap.height);
-  bitmap.pixmap = fl_create_offscreen(w, h);
-  std::vector<unsigned char> rgb(static_cast<size_t>(w) * h * 3, 0);
-  for (size_t i = 0; i < bitmap.pixels.size() && i * 3 + 2 < rgb.size(); ++i) {
-    rgb[i * 3] = static_cast<unsigned char>(bitmap.pixels[i] >> 16);
-    rgb[i * 3 + 1] = static_cast<unsigned char>(bitmap.pixels[i] >> 8);
-    rgb[i * 3 + 2] = static_cast<unsigned char>(bitmap.pixels[i]);
-  }
-  fl_begin_offscreen(bitmap.pixmap);
-  fl_draw_image(rgb.data(), 0, 0, w, h, 3);
-  fl_end_offscreen();
+  const std::vector<uint32_t>& pixels = bitmap.Pixels();
+  bitmap.pixmap = Toolkit()->CreatePixmap(w, h, pixels.data(), pixels.size());
 }
 
 void FreePixmap(unsigned long pixmap) {
-  if (pixmap && fl_display) fl_delete_offscreen(pixmap);
+  if (pixmap && Available()) Toolkit()->FreePixmap(pixmap);
 }
 
 bool Draw(DeviceContext& dc, const std::function<void(int dx, int dy)>& draw) {
@@ -96,11 +53,11 @@ bool Draw(DeviceContext& dc, const std::function<void(int dx, int dy)>& draw) {
     Bitmap* bitmap = FindBitmap(dc.bitmap);
     if (!bitmap) return false;
     EnsurePixmap(*bitmap);
-    fl_begin_offscreen(bitmap->pixmap);
-    fl_push_clip(0, 0, bitmap->width, bitmap->height);
-    draw(dc.viewport.x, dc.viewport.y);
-    fl_pop_clip();
-    fl_end_offscreen();
+    Toolkit()->DrawInto(bitmap->pixmap, [&] {
+      Toolkit()->PushClip(0, 0, bitmap->width, bitmap->height);
+      draw(dc.viewport.x, dc.viewport.y);
+      Toolkit()->PopClip();
+    });
     return true;
   }
   const PaintTarget* target = CurrentPaintTarget();
@@ -111,47 +68,37 @@ bool Draw(DeviceContext& dc, const std::function<void(int dx, int dy)>& draw) {
   const int left = std::max(client.left, u.left), top = std::max(client.top, u.top);
   const int right = std::min(client.right, u.right), bottom = std::min(client.bottom, u.bottom);
   if (left >= right || top >= bottom) return true;
-  fl_push_clip(target->originX + left, target->originY + top, right - left, bottom - top);
+  Toolkit()->PushClip(target->originX + left, target->originY + top, right - left, bottom - top);
   draw(target->originX + dc.viewport.x, target->originY + dc.viewport.y);
-  fl_pop_clip();
+  Toolkit()->PopClip();
   return true;
 }
 
-void PushClip(int x, int y, int width, int height) {
-  fl_push_clip(x, y, std::max(0, width), std::max(0, height));
-}
+// The primitives run inside Draw only, so with a display.
+void PushClip(int x, int y, int width, int height) { Toolkit()->PushClip(x, y, width, height); }
 
-void PopClip() { fl_pop_clip(); }
+void PopClip() { Toolkit()->PopClip(); }
 
 void FillRect(int x, int y, int width, int height, COLORREF colour) {
   if (width <= 0 || height <= 0) return;
-  SetColour(colour);
-  fl_rectf(x, y, width, height);
+  Toolkit()->FillRect(x, y, width, height, colour);
 }
 
 void CopyPixmap(unsigned long source, int sourceX, int sourceY, int width, int height, int x,
                 int y) {
-  if (width > 0 && height > 0) fl_copy_offscreen(x, y, width, height, source, sourceX, sourceY);
+  if (width > 0 && height > 0) Toolkit()->CopyPixmap(source, sourceX, sourceY, width, height, x, y);
 }
 
 void DrawString(const std::string& ansiText, int x, int y, COLORREF colour, int angle,
                 bool underline) {
   if (!Available() || ansiText.empty()) return;
-  const std::string text = Utf8FromAnsi(ansiText);
-  fl_font(currentFace, currentSize);
-  SetColour(colour);
-  if (angle % 360 != 0) {
-    fl_draw(angle, text.c_str(), x, y);
-    return;
-  }
-  fl_draw(text.c_str(), x, y);
-  if (underline) fl_line(x, y + 1, x + static_cast<int>(fl_width(text.c_str())) - 1, y + 1);
+  Toolkit()->DrawString(Utf8FromAnsi(ansiText), x, y, colour, angle, underline, currentFace,
+                      currentSize);
 }
 
 void UseFont(const LOGFONTA& font) {
-  RegisterFaces();
   const int style = (font.lfWeight >= 600 ? 1 : 0) + (font.lfItalic ? 2 : 0);
-  currentFace = static_cast<Fl_Font>(kFirstSlot + (IsFixedPitch(font) ? 4 : 0) + style);
+  currentFace = (IsFixedPitch(font) ? 4 : 0) + style;
   currentSize = PixelSize(font.lfHeight);
 }
 
@@ -161,46 +108,37 @@ FontMetrics Metrics() {
                        static_cast<int>(std::lround(currentSize * 0.93)),
                        std::max(1, static_cast<int>(std::lround(currentSize * 0.55)))};
   }
-  fl_font(currentFace, currentSize);
-  static const char kSample[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  const int average = static_cast<int>(std::lround(fl_width(kSample) / 52.0));
-  return FontMetrics{fl_height(), fl_height() - fl_descent(), std::max(1, average)};
+  FontMetrics metrics{};
+  Toolkit()->Metrics(currentFace, currentSize, &metrics.height, &metrics.ascent,
+                   &metrics.averageWidth);
+  return metrics;
 }
 
 int TextWidth(const std::string& ansiText) {
   if (!Available()) return static_cast<int>(ansiText.size()) * Metrics().averageWidth;
-  fl_font(currentFace, currentSize);
-  return static_cast<int>(std::lround(fl_width(Utf8FromAnsi(ansiText).c_str())));
+  return Toolkit()->TextWidth(Utf8FromAnsi(ansiText), currentFace, currentSize);
 }
 
 COLORREF ScreenPixel(int x, int y) {
   if (!Available()) return CLR_INVALID;
   const SIZE screen = ScreenSize();
   if (x < 0 || y < 0 || x >= screen.cx || y >= screen.cy) return CLR_INVALID;
-  return ReadPixel(RootWindow(fl_display, fl_screen), x, y);
+  return Toolkit()->ScreenPixel(x, y);
 }
 
 COLORREF PixmapPixel(const Bitmap& bitmap, int x, int y) {
   if (x < 0 || y < 0 || x >= bitmap.width || y >= bitmap.height) return CLR_INVALID;
   if (!bitmap.pixmap) {
-    if (bitmap.pixels.empty()) return CLR_INVALID;
-    const uint32_t p = bitmap.pixels[static_cast<size_t>(y) * bitmap.width + x];
+    const std::vector<uint32_t>& pixels = bitmap.Pixels();
+    if (pixels.empty()) return CLR_INVALID;
+    const uint32_t p = pixels[static_cast<size_t>(y) * bitmap.width + x];
     return RGB(p >> 16, p >> 8, p);
   }
-  return ReadPixel(bitmap.pixmap, x, y);
+  return Toolkit()->PixmapPixel(bitmap.pixmap, x, y);
 }
 
 void ShowCursorShape(int systemCursorId) {
-  if (!Available()) return;
-  Fl_Cursor shape = FL_CURSOR_DEFAULT;
-  switch (systemCursorId) {
-    case 32513: shape = FL_CURSOR_INSERT; break;
-    case 32514: shape = FL_CURSOR_WAIT; break;
-    case 32515: shape = FL_CURSOR_CROSS; break;
-    case 32649: shape = FL_CURSOR_HAND; break;
-    default: shape = FL_CURSOR_ARROW; break;
-  }
-  fl_cursor(shape);
+  if (Available()) Toolkit()->ShowCursorShape(systemCursorId);
 }
 
 }  // namespace zrt::ui::gdi::display

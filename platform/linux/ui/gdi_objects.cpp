@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 
 #include "gdi_display.h"
 #include "gdi_objects.h"
@@ -79,12 +80,22 @@ uint32_t PixelAt(const BYTE* row, LONG x, int bits, const BYTE* palette, size_t 
 
 }  // namespace
 
+namespace {
+
+// Where a device-independent bitmap's parts lie, from its header.
+struct DibLayout {
+  size_t columns, lines;
+  bool bottomUp;
+  unsigned bits;
+  uint64_t entries, paletteOffset, rowsOffset, stride;
+};
+
 // Sizes are taken from the header as 64-bit numbers (a height of INT_MIN has no 32-bit
 // magnitude, and 32768 x 32768 x 32 bits is 2^32 bytes), so no size check can wrap; the pixel
 // count is bounded before anything is allocated.
-std::unique_ptr<Bitmap> DecodeDib(const BYTE* data, size_t size) {
+std::optional<DibLayout> ReadLayout(const BYTE* data, size_t size) {
   BITMAPINFOHEADER header;
-  if (!data || size < sizeof header) return nullptr;
+  if (!data || size < sizeof header) return std::nullopt;
   std::memcpy(&header, data, sizeof header);
   const unsigned bits = header.biBitCount;
   const bool knownBits = bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32;
@@ -96,7 +107,7 @@ std::unique_ptr<Bitmap> DecodeDib(const BYTE* data, size_t size) {
   if (header.biSize < sizeof header || header.biSize > size || !knownBits || !knownCompression ||
       width <= 0 || height <= 0 || width > kLargestBitmapSide || height > kLargestBitmapSide ||
       static_cast<uint64_t>(width * height) > kLargestBitmapPixels) {
-    return nullptr;
+    return std::nullopt;
   }
   uint64_t offset = header.biSize;
   if (header.biCompression == BI_BITFIELDS && header.biSize == sizeof header) offset += 12;
@@ -105,25 +116,82 @@ std::unique_ptr<Bitmap> DecodeDib(const BYTE* data, size_t size) {
   const uint64_t paletteOffset = offset;
   offset += entries * 4;
   const uint64_t stride = RowBytes(static_cast<uint64_t>(width), bits);
-  if (offset > size || stride * static_cast<uint64_t>(height) > size - offset) return nullptr;
+  if (offset > size || stride * static_cast<uint64_t>(height) > size - offset) return std::nullopt;
   // From here on every size is below the data's, which fits size_t.
-  const BYTE* palette = data + paletteOffset;
-  const BYTE* rows = data + offset;
-  const size_t columns = static_cast<size_t>(width), lines = static_cast<size_t>(height);
-  auto bitmap = std::make_unique<Bitmap>(static_cast<int>(width), static_cast<int>(height),
-                                         static_cast<int>(bits));
-  bitmap->pixels.resize(columns * lines);
-  for (size_t y = 0; y < lines; ++y) {
-    const BYTE* row = rows + static_cast<size_t>(stride) * (bottomUp ? lines - 1 - y : y);
-    for (size_t x = 0; x < columns; ++x) {
-      bitmap->pixels[y * columns + x] =
-          PixelAt(row, static_cast<LONG>(x), static_cast<int>(bits), palette, entries);
+  return DibLayout{static_cast<size_t>(width), static_cast<size_t>(height), bottomUp, bits,
+                   entries, paletteOffset, offset, stride};
+}
+
+void DecodePixels(const BYTE* data, const DibLayout& layout, std::vector<uint32_t>& pixels) {
+  const BYTE* palette = data + layout.paletteOffset;
+  const BYTE* rows = data + layout.rowsOffset;
+  pixels.resize(layout.columns * layout.lines);
+  for (size_t y = 0; y < layout.lines; ++y) {
+    const size_t line = layout.bottomUp ? layout.lines - 1 - y : y;
+    const BYTE* row = rows + static_cast<size_t>(layout.stride) * line;
+    for (size_t x = 0; x < layout.columns; ++x) {
+      pixels[y * layout.columns + x] = PixelAt(row, static_cast<LONG>(x),
+                                               static_cast<int>(layout.bits), palette,
+                                               layout.entries);
     }
   }
+}
+
+}  // namespace
+
+std::unique_ptr<Bitmap> ReadDib(const BYTE* data, size_t size) {
+  const std::optional<DibLayout> layout = ReadLayout(data, size);
+  if (!layout) return nullptr;
+  auto bitmap = std::make_unique<Bitmap>(static_cast<int>(layout->columns),
+                                         static_cast<int>(layout->lines),
+                                         static_cast<int>(layout->bits));
+  bitmap->dib = data;
+  bitmap->dibSize = size;
   return bitmap;
 }
 
-Bitmap::~Bitmap() { display::FreePixmap(pixmap); }
+std::unique_ptr<Bitmap> DecodeDib(const BYTE* data, size_t size) {
+  std::unique_ptr<Bitmap> bitmap = ReadDib(data, size);
+  if (bitmap) bitmap->Pixels();
+  return bitmap;
+}
+
+const std::vector<uint32_t>& Bitmap::Pixels() const {
+  if (dib) {
+    DecodePixels(dib, *ReadLayout(dib, dibSize), pixels);  // the layout was read by ReadDib
+    dib = nullptr;
+    ReleaseDibModule();
+  }
+  return pixels;
+}
+
+void Bitmap::ReleaseDibModule() const {
+  if (dibModule) FreeLibrary(dibModule);
+  dibModule = nullptr;
+}
+
+Bitmap::~Bitmap() {
+  display::FreePixmap(pixmap);
+  ReleaseDibModule();
+}
+
+namespace {
+
+// A reference to the library that holds a resource, so that its bytes stay mapped while a
+// bitmap refers to them; null when the module cannot be unloaded (the program itself) or no
+// reference could be taken.
+HMODULE ReferenceTo(HMODULE module) {
+  if (module == nullptr || module == GetModuleHandleA(nullptr)) return nullptr;
+  char path[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(module, path, sizeof path);
+  if (length == 0 || length >= sizeof path) return nullptr;
+  HMODULE again = LoadLibraryA(path);
+  if (again == module) return again;
+  if (again) FreeLibrary(again);
+  return nullptr;
+}
+
+}  // namespace
 
 Object* Find(HGDIOBJ handle) {
   auto found = Objects().find(handle);
@@ -220,10 +288,16 @@ HBITMAP LoadBitmapA(HINSTANCE module, LPCSTR name) {
   HGLOBAL loaded = LoadResource(module, resource);
   const BYTE* data = static_cast<const BYTE*>(LockResource(loaded));
   const DWORD size = SizeofResource(module, resource);
-  std::unique_ptr<Bitmap> bitmap = data ? DecodeDib(data, size) : nullptr;
+  // Its pixels are decoded from the resource when first used, which a program without a
+  // display may never do; until then the bitmap keeps the resource's library loaded.
+  std::unique_ptr<Bitmap> bitmap = data ? ReadDib(data, size) : nullptr;
   if (!bitmap) {
     SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
     return nullptr;
+  }
+  if (module != nullptr && module != GetModuleHandleA(nullptr)) {
+    bitmap->dibModule = ReferenceTo(module);
+    if (!bitmap->dibModule) bitmap->Pixels();  // the bytes may go with their library: now
   }
   return static_cast<HBITMAP>(Add(std::move(bitmap)));
 }

@@ -43,10 +43,20 @@ struct Font : Object {
 struct Bitmap : Object {
   Bitmap(int w, int h, int bits) : Object(Kind::Bitmap), width(w), height(h), bitsPerPixel(bits) {}
   ~Bitmap() override;
+  Bitmap(const Bitmap&) = delete;  // it may hold a reference to a library
+  Bitmap& operator=(const Bitmap&) = delete;
+  void ReleaseDibModule() const;
   int width;
   int height;
   int bitsPerPixel;
-  std::vector<uint32_t> pixels;
+  // The pixels, 0xRRGGBB, top row first (decoded from dib on first use).
+  const std::vector<uint32_t>& Pixels() const;
+  mutable std::vector<uint32_t> pixels;
+  // A loaded bitmap's device-independent bitmap until it is decoded, and the reference to the
+  // library whose resource holds it (none for the program's own).
+  mutable const BYTE* dib = nullptr;
+  size_t dibSize = 0;
+  mutable HMODULE dibModule = nullptr;
   unsigned long pixmap = 0;
   HDC selectedInto = nullptr;  // a bitmap is in at most one memory DC
 };
@@ -61,6 +71,9 @@ inline constexpr uint64_t kLargestBitmapPixels = uint64_t{1} << 24;
 // stored), checking every size against the data it has. Null for anything it cannot show:
 // damaged, cut short, compressed, of an unknown depth, or larger than the limits above.
 std::unique_ptr<Bitmap> DecodeDib(const BYTE* data, size_t size);
+// The same, checked only: the bitmap refers to the data, which must stay until its pixels are
+// first used (Pixels) or it is destroyed.
+std::unique_ptr<Bitmap> ReadDib(const BYTE* data, size_t size);
 
 Object* Find(HGDIOBJ handle);
 template <class T>
