@@ -159,8 +159,13 @@ TEST(GdiText, AWordWiderThanTheLineIsBrokenNotLost) {
   DeleteDC(dc);
 }
 
-// A bitmap's pixels are decoded when first read: until then the bitmap keeps the library of
-// its resource loaded, whatever the caller does with its own handle, and lets it go at the end.
+// A loaded bitmap keeps its pixels after the caller frees the library of its resource. The
+// layer decodes a bitmap's pixels when they are first read: until then the bitmap keeps that
+// library loaded, and lets it go at the end; the system decodes at once and keeps nothing.
+const char kDecodedWhenRead[] =
+    "bitmaps are decoded when first read, holding their library until then; the system "
+    "decodes them at once";
+
 TEST(GdiObjects, ALoadedBitmapOutlivesTheCallersHandleOfItsLibrary) {
   HMODULE library = LoadLibraryA(ZRT_DIST_DIR "/ZRTLauncherRes.dll");
   ASSERT_NE(nullptr, library);
@@ -174,8 +179,9 @@ TEST(GdiObjects, ALoadedBitmapOutlivesTheCallersHandleOfItsLibrary) {
   HGDIOBJ previous = SelectObject(dc, early);
   for (int i = 0; i < 4; ++i) expected[i] = GetPixel(dc, points[i].x, points[i].y);
   EXPECT_TRUE(FreeLibrary(library));
-  EXPECT_NE(nullptr, GetModuleHandleA("ZRTLauncherRes.dll"));  // held by the late bitmap
-  SelectObject(dc, late);  // decoded only now, after the caller's FreeLibrary
+  const bool layer = ZRT_ON_LAYER(kDecodedWhenRead);
+  if (layer) EXPECT_NE(nullptr, GetModuleHandleA("ZRTLauncherRes.dll"));  // the late bitmap's
+  SelectObject(dc, late);  // on the layer decoded only now, after the caller's FreeLibrary
   for (int i = 0; i < 4; ++i) {
     EXPECT_NE(CLR_INVALID, expected[i]);
     EXPECT_EQ(expected[i], GetPixel(dc, points[i].x, points[i].y)) << i;
@@ -196,7 +202,7 @@ TEST(GdiObjects, ABitmapNeverReadLetsItsLibraryGoWhenDeleted) {
   EXPECT_EQ(static_cast<int>(sizeof info), GetObjectA(bitmap, sizeof info, &info));
   EXPECT_EQ(512, info.bmWidth);  // the size is known without the pixels
   EXPECT_TRUE(FreeLibrary(library));
-  EXPECT_NE(nullptr, GetModuleHandleA("ZRTLauncherRes.dll"));
+  if (ZRT_ON_LAYER(kDecodedWhenRead)) EXPECT_NE(nullptr, GetModuleHandleA("ZRTLauncherRes.dll"));
   DeleteObject(bitmap);
   EXPECT_EQ(nullptr, GetModuleHandleA("ZRTLauncherRes.dll"));
 }
