@@ -67,8 +67,8 @@ void InstallMessageFilterHook();
 // Returns IDOK, IDYES or IDNO.
 int ShowMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
-// Writes text to standard error as it is (the terminal front end and the unattended mode's
-// warnings), with a single WriteFile.
+// Writes text to standard error as it is (the unattended mode's warnings and errors), with a
+// single WriteFile.
 void WriteStandardError(const std::string& text);
 
 // The system's text for an error code, without its line end ("The system cannot find the file

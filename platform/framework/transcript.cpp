@@ -1,5 +1,5 @@
 // The transcript of UI events, and the small system services the unattended mode uses: the
-// environment, standard error, error texts, windows' texts and children.
+// environment, standard error and output, error texts, windows' texts and children.
 #include <cctype>
 #include <cstdio>
 #include <mutex>
