@@ -293,7 +293,10 @@ std::optional<std::string> NextScriptLine(int* lineNumber) {
     const int number = ++scriptLineNumber;
     // An echo is what was typed, not something printed since a window was shown: uncounted.
     static const bool echo = TerminalFrontEnd() && EchoTypedLines();
-    if (echo) WriteStandardOutput(Utf8FromAnsi(raw->substr(0, raw->find_last_not_of('\r') + 1)) + "\n");
+    if (echo) {
+      const std::string typed = raw->substr(0, raw->find_last_not_of('\r') + 1);
+      WriteStandardOutput(Utf8FromAnsi(typed) + "\n");
+    }
     const std::string line = Trimmed(*raw);
     if (line.empty() || line[0] == '#') continue;
     if (lineNumber) *lineNumber = number;

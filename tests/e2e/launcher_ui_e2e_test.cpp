@@ -24,7 +24,8 @@ namespace {
 // launch-anyway dialog off ("DontDisplayErrors"), so whatever this machine lacks, the game
 // is launched without a dialog: the boxes are what these tests are about.
 // Under Wine the launcher is started through wine, on the display its session was set up with.
-ChildProcess StartLauncher(const InstallFolder& folder, std::map<std::string, std::string> variables,
+ChildProcess StartLauncher(const InstallFolder& folder,
+                           std::map<std::string, std::string> variables,
                            ChildProcess::Input input = ChildProcess::Input::Pipe) {
   std::ofstream(folder.File("Hardware.ini")) << "[CONFIG]\r\nDontDisplayErrors=1\r\n";
   variables["ZRT_GAME_SCENARIO"] = "run=300;exit=1";
@@ -68,13 +69,15 @@ TEST(LauncherUserInterface, TerminalFrontEndPrintsTheEndOfGameBoxAndReadsTheAnsw
 // written into the output by the launcher.
 TEST(LauncherUserInterface, TypedAnswersAreSeenOnceWithTheOutputPiped) {
   InstallFolder folder;
-  ChildProcess launcher = StartLauncher(folder, {{"ZRT_UI_SCRIPT", "-"}}, ChildProcess::Input::Terminal);
+  ChildProcess launcher =
+      StartLauncher(folder, {{"ZRT_UI_SCRIPT", "-"}}, ChildProcess::Input::Terminal);
   // Wine's console drops what is typed before the program reads: type after it has begun to.
   const auto type = [&](const std::string& line) {
     if (UnderWine()) ASSERT_TRUE(launcher.WaitForRawTerminal(60s)) << launcher.Output();
     launcher.Write(line + "\r");  // Enter, as a terminal sends it
   };
-  ASSERT_TRUE(launcher.WaitForOutput("+-- type OK: ", 60s)) << launcher.Output() << launcher.Errors();
+  ASSERT_TRUE(launcher.WaitForOutput("+-- type OK: ", 60s))
+      << launcher.Output() << launcher.Errors();
   type("Maybe");
   ASSERT_TRUE(launcher.WaitForOutput("\"Maybe\" does not answer the box; type OK: ", 60s))
       << launcher.Output();

@@ -17,7 +17,8 @@ namespace {
 using namespace std::chrono_literals;
 
 const char kWarning[] = "does not answer the dialog";  // both modes say this of an unfit line
-const char kReAsk[] = "\" does not answer the dialog; type click 2, click 1, click 1002, escape or close: ";
+const char kReAsk[] =  // after the quoted line, in the terminal
+    "\" does not answer the dialog; type click 2, click 1, click 1002, escape or close: ";
 
 std::string Question() {
   return test::EnglishText("STR_UNSUPPORTED_WARNING1") + "\r\n" +
