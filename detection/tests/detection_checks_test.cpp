@@ -1,7 +1,9 @@
 // The five requirement checks, the adapter choice and the HAL search, on a fake result table
 // that starts as a machine meeting every requirement; each case changes what it needs.
 #include <array>
+#include <cctype>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "detection/FixedText.h"
@@ -20,6 +22,19 @@ struct ThresholdCase {
 };
 
 void PrintTo(const ThresholdCase& c, std::ostream* os) { *os << c.name; }
+
+// The case's name as a test name, which holds letters, digits and underscores only:
+// "DirectX 8.1" becomes "DirectX_8_1".
+std::string CaseName(const ::testing::TestParamInfo<ThresholdCase>& info) {
+  std::string name;
+  for (const char* c = info.param.name; *c; ++c) {
+    const bool letter = std::isalnum(static_cast<unsigned char>(*c));
+    if (letter) name += *c;
+    else if (!name.empty() && name.back() != '_') name += '_';
+  }
+  while (!name.empty() && name.back() == '_') name.pop_back();
+  return name;
+}
 
 class CheckTest : public InterpreterTest {
  protected:
@@ -73,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {"directx/version/minor", 2}},
                       "cpu type Pentium 4\r\ncpu speed 133\r\nos Windows XP\r\nmemory 16\r\n"
                       "dx not installed\r\ndx version 5.2\r\n"}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    CaseName);
 
 TEST_F(CheckTest, SystemReadsStringKeysOnlyForAFailedTest) {
   results.Remove("system/cpu/modelname");

@@ -67,8 +67,8 @@ void InstallMessageFilterHook();
 // Returns IDOK, IDYES or IDNO.
 int ShowMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
-// Writes text to standard error as it is (the terminal front end and the unattended mode's
-// warnings), with a single WriteFile.
+// Writes text to standard error as it is (the unattended mode's warnings and errors), with a
+// single WriteFile.
 void WriteStandardError(const std::string& text);
 
 // The system's text for an error code, without its line end ("The system cannot find the file
@@ -85,13 +85,27 @@ std::string EnvironmentValue(const char* name);
 // script.
 bool Unattended();
 
-// True with ZRT_UI_SCRIPT=-: each box or dialog is printed to standard error in readable form
-// (TerminalShow) before its answer is read from standard input.
+// True with ZRT_UI_SCRIPT=-: each box or dialog is printed to standard output, the stream the
+// player reads, in readable form (TerminalShow) before its answer is read from standard
+// input. Every window asks alike: its form ends in "type <the answers that fit>: ", a line
+// that fits none is quoted before the question is asked again (TerminalUnfitLine), and a
+// window that finds the input ended says which answer it took (TerminalInputEnded).
 bool TerminalFrontEnd();
 void TerminalShow(const std::string& text);
+std::string TerminalUnfitLine(const std::string& line, const char* window);  // "dialog", "box"
+void TerminalInputEnded(const char* answer);  // "OK", "NO", "escape"
+
+// True when the terminal front end writes each typed line into its output itself: the typed
+// characters are echoed by a console whose screen is not where the output goes (a pipe or a
+// file, as with `| tee log`). A POSIX terminal echoes them where they are typed.
+bool EchoTypedLines();
+
+// Writes text to standard output as it is, with a single WriteFile.
+void WriteStandardOutput(const std::string& text);
 
 // The next action of the script (blank lines and # comments skipped, blanks trimmed), or none
-// when the script has no line left. On the main thread, while waiting for standard input, the
+// when the script has no line left (the terminal's line as typed is echoed when
+// EchoTypedLines). On the main thread, while waiting for standard input, the
 // modal loop keeps running. lineNumber (when given) receives the line's number for messages.
 std::optional<std::string> NextScriptLine(int* lineNumber = nullptr);
 

@@ -52,13 +52,17 @@ BoxAnswer AnswerFromScript(const BoxRequest& box) {
   for (;;) {
     int lineNumber = 0;
     std::optional<std::string> line = NextScriptLine(&lineNumber);
-    if (!line) return BoxAnswer{box.yesNo ? IDNO : IDOK, false};
+    const int unanswered = box.yesNo ? IDNO : IDOK;
+    if (!line) {
+      if (terminal) TerminalInputEnded(AnswerName(unanswered));
+      return BoxAnswer{unanswered, false};
+    }
     if (const int answer = AnswerOfLine(*line, box.yesNo)) return BoxAnswer{answer, true};
     if (!terminal) {
       ReportUnfitScriptLine(lineNumber, *line, box.yesNo ? "Yes/No message box" : "OK message box");
-      return BoxAnswer{box.yesNo ? IDNO : IDOK, false};
+      return BoxAnswer{unanswered, false};
     }
-    TerminalShow(box.yesNo ? "Please type YES or NO: " : "Please type OK: ");
+    TerminalShow(TerminalUnfitLine(*line, "box") + TerminalBoxPrompt(box.yesNo));
   }
 }
 

@@ -1,5 +1,5 @@
 // The transcript of UI events, and the small system services the unattended mode uses: the
-// environment, standard error, error texts, windows' texts and children.
+// environment, standard error and output, error texts, windows' texts and children.
 #include <cctype>
 #include <cstdio>
 #include <mutex>
@@ -34,12 +34,20 @@ std::string EnvironmentValue(const char* name) {
   }
 }
 
-void WriteStandardError(const std::string& text) {
-  HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
-  if (!error || error == INVALID_HANDLE_VALUE || text.empty()) return;
+namespace {
+
+void WriteStandardStream(DWORD stream, const std::string& text) {
+  HANDLE handle = GetStdHandle(stream);
+  if (!handle || handle == INVALID_HANDLE_VALUE || text.empty()) return;
   DWORD written = 0;
-  WriteFile(error, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
+
+}  // namespace
+
+void WriteStandardError(const std::string& text) { WriteStandardStream(STD_ERROR_HANDLE, text); }
+
+void WriteStandardOutput(const std::string& text) { WriteStandardStream(STD_OUTPUT_HANDLE, text); }
 
 std::string ErrorText(DWORD error) {
   char text[512] = "";

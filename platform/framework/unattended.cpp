@@ -79,12 +79,6 @@ class ScriptSource {
     return *source;
   }
 
-  // True once standard input has ended (the terminal front end).
-  bool InputEnded() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return fromStandardInput_ && atEnd_;
-  }
-
   std::optional<std::string> NextRawLine() {
     // One reader of the script at a time; the main thread may come again from its modal loop.
     std::unique_lock<std::recursive_mutex> reading(readerMutex_);
@@ -194,7 +188,7 @@ std::atomic<int> scriptLineNumber{0};
 std::atomic<unsigned long> terminalWrites{0};
 
 void TerminalWrite(const std::string& bytes) {
-  WriteStandardError(bytes);
+  WriteStandardOutput(bytes);
   ++terminalWrites;
 }
 
@@ -284,18 +278,25 @@ bool TerminalFrontEnd() { return EnvironmentValue("ZRT_UI_SCRIPT") == "-"; }
 
 void TerminalShow(const std::string& text) { TerminalWrite(Utf8FromAnsi(text)); }
 
+std::string TerminalUnfitLine(const std::string& line, const char* window) {
+  return "\"" + line + "\" does not answer the " + window + "; ";
+}
+
+void TerminalInputEnded(const char* answer) {
+  TerminalShow(std::string("\n(The input has ended: answered ") + answer + ".)\n");
+}
+
 std::optional<std::string> NextScriptLine(int* lineNumber) {
   for (;;) {
     std::optional<std::string> raw = ScriptSource::Instance().NextRawLine();
-    if (!raw) {
-      static std::atomic<bool> endShown{false};
-      if (ScriptSource::Instance().InputEnded() && !endShown.exchange(true)) {
-        TerminalShow("\n(The input has ended: this window and every later one are answered as "
-                     "unscripted.)\n");
-      }
-      return std::nullopt;
-    }
+    if (!raw) return std::nullopt;
     const int number = ++scriptLineNumber;
+    // An echo is what was typed, not something printed since a window was shown: uncounted.
+    static const bool echo = TerminalFrontEnd() && EchoTypedLines();
+    if (echo) {
+      const std::string typed = raw->substr(0, raw->find_last_not_of('\r') + 1);
+      WriteStandardOutput(Utf8FromAnsi(typed) + "\n");
+    }
     const std::string line = Trimmed(*raw);
     if (line.empty() || line[0] == '#') continue;
     if (lineNumber) *lineNumber = number;
@@ -314,14 +315,17 @@ DialogAction NextDialogAction(HWND dialog) {
   for (;;) {
     int lineNumber = 0;
     const std::optional<std::string> line = NextScriptLine(&lineNumber);
-    if (!line) return DialogAction{DialogAction::Kind::Escape, nullptr, false};
+    if (!line) {
+      if (terminal) TerminalInputEnded("escape");
+      return DialogAction{DialogAction::Kind::Escape, nullptr, false};
+    }
     if (const std::optional<DialogAction> action = ActionOfLine(dialog, *line)) return *action;
     if (!terminal) {
       ReportUnfitScriptLine(lineNumber, *line, "dialog");
       return DialogAction{DialogAction::Kind::Escape, nullptr, false};
     }
     // The line is the terminal's own text: echoed as typed.
-    AskOnTerminal(dialog, "\"" + *line + "\" does not answer the dialog; ");
+    AskOnTerminal(dialog, TerminalUnfitLine(*line, "dialog"));
   }
 }
 

@@ -435,8 +435,9 @@ HINSTANCE AfxGetInstanceHandle();
 // Unattended mode (ZRT_UI_SCRIPT set) shows no box: each box takes the next line of the script
 // (OK, YES, NO) on the thread that asks, and
 // ZRT_UI_SCRIPT=- reads those lines from standard input after printing the box to standard
-// error (the terminal front end). A box that finds no line left (or a line that does not fit
-// it) is answered as unscripted: OK with IDOK, Yes/No with IDNO. ZRT_UI_TRANSCRIPT=<file>
+// output (the terminal front end, which quotes a line that does not fit and asks again). A box
+// that finds no line left (or a script file's line that does not fit it) is answered as
+// unscripted: OK with IDOK, Yes/No with IDNO. ZRT_UI_TRANSCRIPT=<file>
 // receives a JSON line per box:
 //   {"event":"messagebox","caption":..,"text":..,"buttons":"OK"|"YESNO",
 //    "answer":"OK"|"YES"|"NO","scripted":true|false}
@@ -617,7 +618,7 @@ class CEdit : public CWnd {
 // the dialog hears BN_CLICKED; a disabled control ignores it), "escape"
 // presses Escape, "close" the close box. A box that the dialog opens takes its own line. No
 // line left (or a script file's line that does not fit) ends the dialog as Escape does,
-// unscripted. With ZRT_UI_SCRIPT=- the dialog is printed to standard error (each control's id
+// unscripted. With ZRT_UI_SCRIPT=- the dialog is printed to standard output (each control's id
 // and text, a check box with its state; again after anything changed it) and its actions are
 // read from standard input; a line that does not fit is answered with the actions that do,
 // and read again. When the dialog ends, ZRT_UI_TRANSCRIPT receives

@@ -45,6 +45,11 @@ inline std::string Utf8FromAnsi(const std::string& text) {
   return utf8;
 }
 
+// What the terminal asks of a box: the answers that fit it.
+inline std::string TerminalBoxPrompt(bool yesNo) {
+  return yesNo ? "type YES or NO: " : "type OK: ";
+}
+
 // A message box as the terminal shows it (still 8-bit text): the caption, each line of the
 // text ('\n' breaks lines) behind a bar, and the question that asks for the answer.
 inline std::string TerminalBoxForm(const std::string& caption, const std::string& text,
@@ -56,7 +61,7 @@ inline std::string TerminalBoxForm(const std::string& caption, const std::string
     if (end == std::string::npos) break;
     start = end + 1;
   }
-  shown += yesNo ? "+-- answer YES or NO: " : "+-- type OK: ";
+  shown += "+-- " + TerminalBoxPrompt(yesNo);
   return shown;
 }
 

@@ -1,7 +1,8 @@
 // The staged launcher's user interface end to end: without display and script it explains
 // how to run and ends; in the terminal front end the end-of-game box is printed and answered
-// by typing; on a real X display (Xvfb) the box is a window that Return answers. The toolkit
-// (FLTK, X11) is in the process only when it shows windows on a display.
+// by typing, and what is typed is seen once (on both builds); on a real X display (Xvfb) the
+// box is a window that Return answers. The toolkit (FLTK, X11) is in the process only when it
+// shows windows on a display.
 // GoogleTest before Xlib, whose macros (None, Bool) would break its headers.
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -30,11 +32,23 @@ namespace {
 // which the launcher reports with the "STR_GAME_KILLED" box. The player has turned the
 // launch-anyway dialog off ("DontDisplayErrors"), so whatever this machine lacks, the game
 // is launched without a dialog: the boxes are what these tests are about.
-ChildProcess StartLauncher(const InstallFolder& folder, std::map<std::string, std::string> variables) {
+// Under Wine the launcher is started through wine, on the display its session was set up with.
+ChildProcess StartLauncher(const InstallFolder& folder,
+                           std::map<std::string, std::string> variables,
+                           ChildProcess::Input input = ChildProcess::Input::Pipe) {
   std::ofstream(folder.File("Hardware.ini")) << WholeHardwareIni("DontDisplayErrors=1\r\n");
   variables["ZRT_GAME_SCENARIO"] = "run=300;exit=1";
-  variables["ZRT_GAME_RECORD"] = folder.File("record.json");
-  return ChildProcess(folder.File("ZRTLauncher"), variables);
+  variables["ZRT_GAME_RECORD"] = ProgramPath(folder.File("record.json"));
+  if (!UnderWine()) return ChildProcess(folder.File("ZRTLauncher"), variables, {}, input);
+  const char* display = std::getenv("DISPLAY");
+  if (display) variables.emplace("DISPLAY", display);
+  return ChildProcess("/usr/bin/env", variables, {"wine", folder.File(LauncherName())}, input);
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
 }
 
 // The files mapped into the running process, one a line, from /proc/<pid>/maps.
@@ -84,12 +98,36 @@ TEST(LauncherUserInterface, WithoutDisplayOrScriptItExplainsAndEndsWithoutStarti
 TEST(LauncherUserInterface, TerminalFrontEndPrintsTheEndOfGameBoxAndReadsTheAnswer) {
   InstallFolder folder;
   ChildProcess launcher = StartLauncher(folder, {{"ZRT_UI_SCRIPT", "-"}});
-  ASSERT_TRUE(launcher.WaitForError("type OK", 60s)) << launcher.Errors();
-  EXPECT_NE(std::string::npos, launcher.Errors().find("| " + LibraryText("STR_GAME_KILLED")))
-      << launcher.Errors();
-  EXPECT_NE(std::string::npos, launcher.Errors().find(LibraryText("STR_ZRT_TITLE")));
+  ASSERT_TRUE(launcher.WaitForOutput("type OK: ", 60s)) << launcher.Output();
+  EXPECT_NE(std::string::npos, launcher.Output().find("| " + LibraryText("STR_GAME_KILLED")))
+      << launcher.Output();
+  EXPECT_NE(std::string::npos, launcher.Output().find("+-- " + LibraryText("STR_ZRT_TITLE")));
   launcher.Write("OK\n");
   EXPECT_EQ(0, launcher.Finish(60s)) << launcher.Errors();
+}
+
+// A player who pipes the output (`| tee log`) still sees each answer typed, once: echoed by
+// the terminal it is typed into, or, where that echo is not in the output (Wine's console),
+// written into the output by the launcher.
+TEST(LauncherUserInterface, TypedAnswersAreSeenOnceWithTheOutputPiped) {
+  InstallFolder folder;
+  ChildProcess launcher =
+      StartLauncher(folder, {{"ZRT_UI_SCRIPT", "-"}}, ChildProcess::Input::Terminal);
+  // Wine's console drops what is typed before the program reads: type after it has begun to.
+  const auto type = [&](const std::string& line) {
+    if (UnderWine()) ASSERT_TRUE(launcher.WaitForRawTerminal(60s)) << launcher.Output();
+    launcher.Write(line + "\r");  // Enter, as a terminal sends it
+  };
+  ASSERT_TRUE(launcher.WaitForOutput("+-- type OK: ", 60s))
+      << launcher.Output() << launcher.Errors();
+  type("Maybe");
+  ASSERT_TRUE(launcher.WaitForOutput("\"Maybe\" does not answer the box; type OK: ", 60s))
+      << launcher.Output();
+  type("oK");
+  EXPECT_EQ(0, launcher.Finish(60s)) << launcher.Output() << launcher.Errors();
+  const std::string seen = launcher.Output() + launcher.Typed();
+  EXPECT_EQ(2u, Count(seen, "Maybe")) << "as typed, and quoted by the question: " << seen;
+  EXPECT_EQ(1u, Count(seen, "oK")) << seen;
 }
 
 TEST(LauncherUserInterface, OnADisplayTheEndOfGameBoxIsAWindowThatReturnAnswers) {

@@ -17,6 +17,8 @@ namespace {
 using namespace std::chrono_literals;
 
 const char kWarning[] = "does not answer the dialog";  // both modes say this of an unfit line
+const char kReAsk[] =  // after the quoted line, in the terminal
+    "\" does not answer the dialog; type click 2, click 1, click 1002, escape or close: ";
 
 std::string Question() {
   return test::EnglishText("STR_UNSUPPORTED_WARNING1") + "\r\n" +
@@ -44,6 +46,7 @@ size_t Count(const std::string& text, const std::string& part) {
 // named objects.
 struct DemoRun {
   int status = -1;  // the dialog's answer times 10 plus m_dontDisplay
+  std::string output;  // the terminal front end's, the stream the player reads
   std::string errors;
   std::vector<nlohmann::json> events;
 };
@@ -68,6 +71,7 @@ DemoRun RunDemo(const std::string& script, const std::string& typed) {
   demo.Write(typed);
   DemoRun run;
   run.status = demo.Finish(60s);
+  run.output = demo.Output();
   run.errors = demo.Errors();
   run.events = test::ReadTranscript(transcript);
   return run;
@@ -145,7 +149,8 @@ TEST_P(LaunchAnywayScript, GivesTheAnswerTheChoiceAndTheTranscript) {
   EXPECT_EQ(c.answer * 10 + c.dontDisplay, run.status) << run.errors;
   ExpectTranscript(run, c.answer, c.dontDisplay, c.boxes, c.scripted);
   EXPECT_EQ(c.warned, run.errors.find(kWarning) != std::string::npos) << run.errors;
-  EXPECT_EQ(std::string::npos, run.errors.find("(dialog)")) << "a script file prints nothing";
+  EXPECT_EQ(std::string::npos, (run.output + run.errors).find("(dialog)"))
+      << "a script file prints nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, LaunchAnywayScript, ::testing::ValuesIn(kScripts),
@@ -183,13 +188,14 @@ class LaunchAnywayTerminal : public ::testing::TestWithParam<TerminalCase> {};
 TEST_P(LaunchAnywayTerminal, ShowsTheDialogAndTakesOnlyAnswersThatFit) {
   const TerminalCase& c = GetParam();
   const DemoRun run = RunDemo("-", c.typed);
-  const std::string& shown = run.errors;
+  const std::string& shown = run.output;
+  EXPECT_EQ(std::string::npos, run.errors.find("(dialog)")) << run.errors;
   EXPECT_EQ(c.answer * 10 + c.dontDisplay, run.status) << shown;
   ExpectTranscript(run, c.answer, c.dontDisplay, c.boxes, c.scripted);
 
   const std::string heading = "+-- " + test::EnglishText("STR_ZRT_TITLE") + " (dialog) --\n";
   EXPECT_EQ(c.dialogsShown, Count(shown, heading)) << shown;
-  EXPECT_EQ(c.reAsks, Count(shown, kWarning)) << shown;
+  EXPECT_EQ(c.reAsks, Count(shown, kReAsk)) << shown;  // the line quoted, then asked again
   // Every wait for a line ends with the list of the actions that fit: once per line typed.
   EXPECT_EQ(Count(c.typed, "\n") - c.boxes + (c.scripted ? 0 : 1),
             Count(shown, "type click 2, click 1, click 1002, escape or close: "))
@@ -203,7 +209,10 @@ TEST_P(LaunchAnywayTerminal, ShowsTheDialogAndTakesOnlyAnswersThatFit) {
                            test::EnglishText("STR_DONT_DISPLAY") + "\n",
                        lastDialog))
       << shown;
-  EXPECT_EQ(!c.scripted, shown.find("The input has ended") != std::string::npos) << shown;
+  EXPECT_EQ(c.scripted ? 0u : 1u,
+            Count(shown, "escape or close: \n(The input has ended: answered escape.)\n"))
+      << shown;
+  EXPECT_EQ(c.scripted ? 0u : 1u, Count(shown, "The input has ended")) << shown;
 }
 
 INSTANTIATE_TEST_SUITE_P(Typed, LaunchAnywayTerminal, ::testing::ValuesIn(kTerminal),

@@ -34,7 +34,8 @@ class ChildApp : public CWinApp {
 
   BOOL PreTranslateMessage(MSG* msg) override {
     if (msg->message == WM_TIMER) {
-      std::fprintf(stderr, "tick\n");
+      std::printf("tick\n");  // beside the terminal front end's boxes, in their order
+      std::fflush(stdout);
       if (idleTicksLeft > 0 && --idleTicksLeft == 0) PostQuitMessage(0);
       if (threadAnswer != 0) {
         std::printf("thread answer %d\n", threadAnswer.load());

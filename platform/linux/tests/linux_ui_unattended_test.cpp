@@ -111,32 +111,42 @@ TEST_F(UnattendedTest, AnOverlongTerminalLineIsCutAndAskedAgain) {
   child.Write(std::string(100000, 'x') + "\nOK\nyes\nOK\n");
   EXPECT_EQ(7, child.Finish(30s));
   EXPECT_NE(std::string::npos, child.Output().find("answers 1 6 1")) << child.Output();
-  EXPECT_EQ(std::string::npos, child.Errors().find(std::string(4097, 'x')))
+  EXPECT_NE(std::string::npos, child.Output().find("does not answer the box")) << child.Output();
+  EXPECT_EQ(std::string::npos, child.Output().find(std::string(4097, 'x')))
       << "more of the line was kept than a line holds";
 }
 
+// The boxes go to standard output, the stream the player reads; standard error stays for
+// warnings, so a player who silences it still sees what is asked.
 TEST_F(UnattendedTest, TerminalFrontEndPrintsTheBoxAndReadsTheAnswer) {
   ChildProcess child(kApp, Environment("boxes", "-"));
   child.Write("OK\nmaybe\nyes\nOK\n");
   EXPECT_EQ(7, child.Finish(30s));
-  EXPECT_NE(std::string::npos, child.Output().find("answers 1 6 1")) << child.Output();
-  const std::string& shown = child.Errors();
-  EXPECT_NE(std::string::npos, shown.find("child_ui_app")) << shown;
+  const std::string& shown = child.Output();
+  EXPECT_NE(std::string::npos, shown.find("answers 1 6 1")) << shown;
+  EXPECT_NE(std::string::npos, shown.find("+-- child_ui_app --\n")) << shown;
   EXPECT_NE(std::string::npos, shown.find("| Line \"one\"\n|")) << shown;
-  EXPECT_NE(std::string::npos, shown.find("Start anyway?")) << shown;
-  EXPECT_NE(std::string::npos, shown.find("Please type YES or NO")) << shown;  // after "maybe"
+  EXPECT_NE(std::string::npos, shown.find("Start anyway?\n+-- type YES or NO: ")) << shown;
+  EXPECT_NE(std::string::npos,
+            shown.find("type YES or NO: \"maybe\" does not answer the box; type YES or NO: "))
+      << shown;
+  EXPECT_EQ(std::string::npos, child.Errors().find("+--")) << child.Errors();
 }
 
-TEST_F(UnattendedTest, TerminalFrontEndSaysOnceThatTheInputEndedAndAnswersTheRestUnscripted) {
+TEST_F(UnattendedTest, TerminalFrontEndSaysUnderEachWindowThatTheInputEndedAndItsAnswer) {
   ChildProcess child(kApp, Environment("boxes", "-"));
   child.Write("OK\n");
   EXPECT_EQ(7, child.Finish(30s));
-  EXPECT_NE(std::string::npos, child.Output().find("answers 1 7 1")) << child.Output();
-  const std::string& shown = child.Errors();
-  const size_t note = shown.find("The input has ended");
-  ASSERT_NE(std::string::npos, note) << shown;
-  EXPECT_EQ(std::string::npos, shown.find("The input has ended", note + 1)) << shown;
-  EXPECT_LT(shown.find("Start anyway?"), note) << "said when the second box found no line";
+  const std::string& shown = child.Output();
+  EXPECT_NE(std::string::npos, shown.find("answers 1 7 1")) << shown;
+  const std::string yesNoEnded = "+-- type YES or NO: \n(The input has ended: answered NO.)\n";
+  const std::string okEnded = "+-- type OK: \n(The input has ended: answered OK.)\n";
+  const size_t second = shown.find(yesNoEnded);
+  ASSERT_NE(std::string::npos, second) << shown;
+  EXPECT_NE(std::string::npos, shown.find(okEnded, second)) << "the third box too: " << shown;
+  EXPECT_EQ(shown.rfind("The input has ended"), shown.find(okEnded) + okEnded.find("The input"))
+      << "said once for each box that found no line: " << shown;
+  EXPECT_LT(shown.find("Start anyway?"), second) << "said when the second box found no line";
   const auto events = Transcript();
   ASSERT_EQ(3u, events.size());
   EXPECT_EQ(true, events[0]["scripted"]);
@@ -146,11 +156,9 @@ TEST_F(UnattendedTest, TerminalFrontEndSaysOnceThatTheInputEndedAndAnswersTheRes
 
 TEST_F(UnattendedTest, ModalLoopOfABoxPassesTimerTicksThroughPreTranslateMessage) {
   ChildProcess child(kApp, Environment("tick-in-box", "-"));
-  ASSERT_TRUE(child.WaitForError("answer YES or NO", 30s)) << child.Errors();
+  ASSERT_TRUE(child.WaitForOutput("type YES or NO: ", 30s)) << child.Output();
   // Ticks that come after the box was printed ran while the box waited for its answer.
-  const size_t shownAt = child.Errors().find("answer YES or NO");
-  ASSERT_TRUE(child.WaitForError("tick", 30s));
-  EXPECT_NE(std::string::npos, child.Errors().find("tick", shownAt)) << child.Errors();
+  ASSERT_TRUE(child.WaitForOutput("type YES or NO: tick\n", 30s)) << child.Output();
   child.Write("YES\n");
   EXPECT_EQ(7, child.Finish(30s));
   EXPECT_NE(std::string::npos, child.Output().find("answer 6")) << child.Output();

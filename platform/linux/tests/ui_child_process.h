@@ -1,6 +1,7 @@
-// Runs a UI test program as a separate process with pipes on its standard streams and an
-// environment of the test's choosing (DISPLAY and the ZRT_UI_* variables are removed first,
-// so that each test says which back end it wants).
+// Runs a UI test program as a separate process with pipes on its standard streams (or a
+// terminal on its input, as a player typing) and an environment of the test's choosing
+// (DISPLAY and the ZRT_UI_* variables are removed first, so that each test says which back
+// end it wants).
 #pragma once
 
 #include <cerrno>
@@ -11,8 +12,10 @@
 #include <map>
 #include <poll.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <string>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
@@ -22,8 +25,12 @@ namespace zrt::test {
 
 class ChildProcess {
  public:
+  // Input::Terminal gives the program a pseudo-terminal as its standard input: what Write
+  // sends is typed, and what the terminal echoes is read as Typed().
+  enum class Input { Pipe, Terminal };
+
   ChildProcess(const std::string& program, const std::map<std::string, std::string>& variables,
-               std::vector<std::string> arguments = {}) {
+               std::vector<std::string> arguments = {}, Input input = Input::Pipe) {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
       const std::string setting = *entry;
@@ -37,10 +44,22 @@ class ChildProcess {
     envp.push_back(nullptr);
 
     int in[2], out[2], err[2];
-    if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC)) return;
+    std::string terminalName;
+    if (input == Input::Terminal ? !OpenTerminal(in, &terminalName) : pipe2(in, O_CLOEXEC) != 0)
+      return;
+    if (pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC)) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (input == Input::Terminal) {
+      // A session of its own whose controlling terminal it is, as a shell's (Wine's console
+      // reads the controlling terminal).
+      posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+      posix_spawn_file_actions_addopen(&actions, 0, terminalName.c_str(), O_RDWR, 0);
+    } else {
+      posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    }
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     std::string path = program;
@@ -48,8 +67,10 @@ class ChildProcess {
     std::vector<char*> argv;
     for (auto& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    if (posix_spawn(&pid_, path.c_str(), &actions, &attributes, argv.data(), envp.data()) != 0)
+      pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     close(in[0]);
     close(out[1]);
     close(err[1]);
@@ -58,6 +79,10 @@ class ChildProcess {
     stderr_ = err[0];
     fcntl(stdout_, F_SETFL, O_NONBLOCK);
     fcntl(stderr_, F_SETFL, O_NONBLOCK);
+    if (input == Input::Terminal) {
+      terminal_ = stdin_;
+      fcntl(terminal_, F_SETFL, O_NONBLOCK);
+    }
   }
 
   ChildProcess(const ChildProcess&) = delete;
@@ -68,7 +93,7 @@ class ChildProcess {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
-    for (int fd : {stdin_, stdout_, stderr_}) {
+    for (int fd : {stdin_ == terminal_ ? -1 : stdin_, terminal_, stdout_, stderr_}) {
       if (fd >= 0) close(fd);
     }
   }
@@ -97,8 +122,14 @@ class ChildProcess {
   void Write(const std::string& text) {
     if (stdin_ >= 0) (void)!write(stdin_, text.data(), text.size());
   }
+  // On a terminal the input ends as a player ends it, by Ctrl+D; the terminal stays open for
+  // its echo.
   void CloseInput() {
-    if (stdin_ >= 0) close(stdin_);
+    if (stdin_ >= 0 && stdin_ == terminal_) {
+      Write("\x04");
+    } else if (stdin_ >= 0) {
+      close(stdin_);
+    }
     stdin_ = -1;
   }
 
@@ -108,6 +139,19 @@ class ChildProcess {
   }
   bool WaitForOutput(const std::string& text, std::chrono::seconds limit) {
     return WaitFor(output_, text, limit);
+  }
+
+  // Input::Terminal: waits until the program has taken the terminal for a read of its own
+  // (no line editing, no echo by the terminal), as Wine's console does at each read; what
+  // was typed before that is dropped. False when the time is up.
+  bool WaitForRawTerminal(std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    termios mode{};
+    while (tcgetattr(terminal_, &mode) == 0 && (mode.c_lflag & (ICANON | ECHO))) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      Pump(20);
+    }
+    return true;
   }
 
   // Waits for the end (closing standard input first) and returns the exit status, or -1 when
@@ -130,8 +174,26 @@ class ChildProcess {
 
   const std::string& Output() const { return output_; }
   const std::string& Errors() const { return errors_; }
+  const std::string& Typed() const { return typed_; }  // Input::Terminal: its echo
 
  private:
+  // A pseudo-terminal: fds[1] the side that types; fds[0] the program's side, held open here
+  // until the program has opened it by its name.
+  static bool OpenTerminal(int fds[2], std::string* name) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0) return false;
+    const char* path = grantpt(master) == 0 && unlockpt(master) == 0 ? ptsname(master) : nullptr;
+    const int slave = path ? open(path, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+    if (slave < 0) {
+      close(master);
+      return false;
+    }
+    *name = path;
+    fds[0] = slave;
+    fds[1] = master;
+    return true;
+  }
+
   bool WaitFor(const std::string& stream, const std::string& text, std::chrono::seconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (stream.find(text) == std::string::npos) {
@@ -140,18 +202,22 @@ class ChildProcess {
     return stream.find(text) != std::string::npos;
   }
 
-  // One poll of both output pipes; false when both are closed.
+  // One poll of both output pipes (and the terminal's echo); false when both are closed.
   bool Pump(int milliseconds) {
-    pollfd fds[2] = {{stdout_, POLLIN, 0}, {stderr_, POLLIN, 0}};
-    if (poll(fds, 2, milliseconds) <= 0) return milliseconds > 0 && !(outClosed_ && errClosed_);
+    pollfd fds[3] = {{stdout_, POLLIN, 0}, {stderr_, POLLIN, 0}, {terminal_, POLLIN, 0}};
+    if (poll(fds, terminal_ >= 0 && !typedEnded_ ? 3 : 2, milliseconds) <= 0)
+      return milliseconds > 0 && !(outClosed_ && errClosed_);
     char buffer[4096];
     bool any = false;
-    for (int i = 0; i < 2; ++i) {
+    std::string* streams[3] = {&output_, &errors_, &typed_};
+    for (int i = 0; i < 3; ++i) {
       if (!(fds[i].revents & (POLLIN | POLLHUP))) continue;
       const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
       if (got > 0) {
-        (i == 0 ? output_ : errors_).append(buffer, static_cast<size_t>(got));
+        streams[i]->append(buffer, static_cast<size_t>(got));
         any = true;
+      } else if (i == 2) {
+        typedEnded_ = true;  // the program's side is closed: EIO, not an end of file
       } else if (got == 0) {
         (i == 0 ? outClosed_ : errClosed_) = true;
       }
@@ -162,8 +228,9 @@ class ChildProcess {
   pid_t pid_ = -1;
   bool exited_ = false;
   int stdin_ = -1, stdout_ = -1, stderr_ = -1;
-  bool outClosed_ = false, errClosed_ = false;
-  std::string output_, errors_;
+  int terminal_ = -1;  // Input::Terminal: the typing side, also stdin_ until the input ends
+  bool outClosed_ = false, errClosed_ = false, typedEnded_ = false;
+  std::string output_, errors_, typed_;
 };
 
 }  // namespace zrt::test

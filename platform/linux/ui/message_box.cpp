@@ -305,7 +305,8 @@ int ShowOnMainThread(const BoxRequest& box) {
       return box.yesNo ? IDNO : IDOK;
     case Backend::NoDisplay:
     default:
-      TerminalShow(TerminalBoxForm(box.caption, box.text, box.yesNo) + "(no display: answered as unscripted)\n");
+      TerminalShow(TerminalBoxForm(box.caption, box.text, box.yesNo) + "(No display: answered " +
+                   (box.yesNo ? "NO" : "OK") + ".)\n");
       return box.yesNo ? IDNO : IDOK;
   }
 }
