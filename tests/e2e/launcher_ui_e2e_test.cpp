@@ -74,7 +74,7 @@ TEST(LauncherUserInterface, WithoutWindowsOnADisplayNoToolkitLibraryIsMapped) {
     InstallFolder folder;
     ChildProcess launcher = StartLauncher(folder, variables);
     // The box of the game's end: the whole start-up and the game are behind the launcher.
-    ASSERT_TRUE(launcher.WaitForError("type OK", 60s)) << launcher.Errors();
+    ASSERT_TRUE(launcher.WaitForOutput("type OK: ", 60s)) << launcher.Output();
     const std::string maps = MappedFiles(launcher.Pid());
     ASSERT_NE(std::string::npos, maps.find("ZRTLauncher")) << maps;
     for (const char* file : kToolkitFiles)
