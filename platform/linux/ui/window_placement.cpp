@@ -1,9 +1,8 @@
-// Window placement, styles and repainting: SetWindowPos and friends, and the CWnd members
-// over them.
+// Linux layer, USER (win32_user.h): window placement and repainting, SetWindowPos and friends.
+// (The CWnd members over them: framework/framework_window_placement.cpp.)
 #include <algorithm>
 
 #include "controls.h"
-#include "framework.h"
 #include "ui_core.h"
 #include "window_core.h"
 
