@@ -1,3 +1,4 @@
+// Framework side (framework.h), over the Win32 API alone, for both systems.
 // CDialog: modal dialogs from the system's dialog templates, with data exchange, and the
 // unattended dialog that follows the script.
 #include <cstring>
