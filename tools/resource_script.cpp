@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "tools/windows_names.h"
+#include "win32_user.h"  // the styles' values, as the programs see them
 
 namespace {
 
@@ -13,11 +14,8 @@ const unsigned kRtRcData = 10;
 const size_t kBitmapFileHeaderSize = 14;
 
 // The dialog styles a resource compiler gives before STYLE, CAPTION and FONT add theirs.
-// WS_POPUP | WS_BORDER | WS_SYSMENU
-const uint32_t kDefaultDialogStyle = 0x80000000u | 0x00800000u | 0x00080000u;
-const uint32_t kWsCaption = 0x00C00000u;
-const uint32_t kDsSetFont = 0x00000040u;
-const uint32_t kControlBaseStyle = 0x40000000u | 0x10000000u;  // WS_CHILD | WS_VISIBLE
+const uint32_t kDefaultDialogStyle = WS_POPUP | WS_BORDER | WS_SYSMENU;
+const uint32_t kControlBaseStyle = WS_CHILD | WS_VISIBLE;
 
 struct Token {
   enum Kind { kWord, kString, kPunctuation, kEnd } kind = kEnd;
@@ -182,11 +180,11 @@ class Compiler {
       } else if (word == "CAPTION") {
         if (!String(&caption)) return false;
         hasCaption = true;
-        addedStyle |= kWsCaption;
+        addedStyle |= WS_CAPTION;
       } else if (word == "FONT") {
         if (!FontStatement(&font)) return false;
         hasFont = true;
-        addedStyle |= kDsSetFont;
+        addedStyle |= DS_SETFONT;
       } else if (word == "BEGIN") {
         break;
       } else {
@@ -225,7 +223,7 @@ class Compiler {
     } else {
       dialog.Word(0);
     }
-    if (style & kDsSetFont) {
+    if (style & DS_SETFONT) {
       dialog.Word(static_cast<uint32_t>(font.pointSize));
       dialog.Word(static_cast<uint32_t>(font.weight));
       dialog.Byte(static_cast<uint32_t>(font.italic));

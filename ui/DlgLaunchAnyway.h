@@ -38,6 +38,10 @@ class DlgLaunchAnyway : public CDialog {
   void DoDataExchange(CDataExchange* exchange) override;
   BOOL OnInitDialog() override;
   void LayoutControls(int cx, int cy);
+  // The transcript's "dontDisplay": the check box's member when the dialog ends.
+  std::vector<std::pair<std::string, int>> TranscriptFields() const override {
+    return {{"dontDisplay", m_dontDisplay}};
+  }
 
   afx_msg void OnDontDisplayClicked();
   afx_msg void OnSize(UINT type, int cx, int cy);

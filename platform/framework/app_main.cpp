@@ -1,3 +1,4 @@
+// Framework side (framework.h), over the Win32 API alone, for both systems.
 // AfxWinMain: the application's InitInstance, Run and ExitInstance, and the end of the process
 // with the result.
 #include "framework_core.h"

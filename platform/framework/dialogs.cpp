@@ -1,3 +1,4 @@
+// Framework side (framework.h), over the Win32 API alone, for both systems.
 // CDialog: modal dialogs from the system's dialog templates, with data exchange, and the
 // unattended dialog that follows the script.
 #include <cstring>
@@ -81,8 +82,6 @@ struct CDialog::ModalState {
   bool ended = false;
   int result = IDCANCEL;
   bool scripted = true;
-  int checkId = 0;      // the check box that DDX_Check exchanged first
-  int checkValue = 0;   // its last exchanged value
 };
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
@@ -191,18 +190,17 @@ INT_PTR CDialog::DoModal() {
   RECT rect{};
   if (m_hWnd) GetWindowRect(&rect);
   const int answer = state.result;
-  zrt::framework::TranscriptEvent("dialog")
-      .Add("template", static_cast<int>(m_nIDHelp))
+  zrt::framework::TranscriptEvent event("dialog");
+  event.Add("template", static_cast<int>(m_nIDHelp))
       .Add("caption", m_hWnd ? zrt::framework::WindowTextOf(m_hWnd) : "")
       .AddObject("controls", m_hWnd ? ControlTexts(m_hWnd)
                                     : std::vector<std::pair<std::string, std::string>>())
       .Add("width", static_cast<int>(rect.right - rect.left))
       .Add("height", static_cast<int>(rect.bottom - rect.top))
       .Add("answer", answer == IDOK ? std::string("IDOK")
-                     : answer == IDCANCEL ? std::string("IDCANCEL") : std::to_string(answer))
-      .Add("dontDisplay", state.checkValue)
-      .Add("scripted", onScreen ? false : state.scripted)
-      .Write();
+                     : answer == IDCANCEL ? std::string("IDCANCEL") : std::to_string(answer));
+  for (const auto& [name, value] : TranscriptFields()) event.Add(name.c_str(), value);
+  event.Add("scripted", onScreen ? false : state.scripted).Write();
   disabledOwner.Restore();
   m_modal = nullptr;  // before the window goes: PostNcDestroy may delete the object
   if (m_hWnd) DestroyWindow();
@@ -232,12 +230,6 @@ void DDX_Check(CDataExchange* exchange, int id, int& value) {
     value = static_cast<int>(SendMessageA(control, BM_GETCHECK, 0, 0));
   } else {
     SendMessageA(control, BM_SETCHECK, static_cast<WPARAM>(value), 0);
-  }
-  // The transcript reports what the first check box's member holds when the dialog ends.
-  auto* dialog = dynamic_cast<CDialog*>(exchange->m_pDlgWnd);
-  if (dialog && dialog->m_modal) {
-    if (!dialog->m_modal->checkId) dialog->m_modal->checkId = id;
-    if (dialog->m_modal->checkId == id) dialog->m_modal->checkValue = value;
   }
 }
 

@@ -1,3 +1,4 @@
+// Framework side (framework.h), over the Win32 API alone, for both systems.
 // The framework's CWinThread and CWinApp, the application's message filter (also inside the
 // system's modal loops, through a message filter hook) and the modal loops of the framework.
 #include <cstdlib>

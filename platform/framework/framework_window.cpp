@@ -1,3 +1,4 @@
+// Framework side (framework.h), over the Win32 API alone, for both systems.
 // The framework's run-time classes, message maps and CWnd.
 #include <cctype>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Framework side (framework.h), over the Win32 API alone, for both systems.
 // The framework's GDI wrappers: CGdiObject and its kinds, CDC, CPaintDC, CClientDC.
 #include <cstring>
 #include <map>

@@ -1,3 +1,4 @@
+// Framework side (framework.h), over the Win32 API alone, for both systems.
 // AfxFindResourceHandle: the application's module first, then the process's other modules in
 // load order.
 #include "framework.h"

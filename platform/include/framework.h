@@ -5,6 +5,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "win32.h"
 
@@ -313,7 +315,7 @@ class CWnd : public CCmdTarget {
   UINT_PTR SetTimer(UINT_PTR id, UINT elapse, TIMERPROC timerProc);
   BOOL KillTimer(UINT_PTR id);
 
-  // Placement, styles and repainting (window_placement.cpp).
+  // Placement, styles and repainting (framework_window_placement.cpp).
   BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int width, int height, UINT flags);
   void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
   // Centres on the alternate owner when given and visible, else on the screen (top-level) or
@@ -623,9 +625,9 @@ class CEdit : public CWnd {
 // read from standard input; a line that does not fit is answered with the actions that do,
 // and read again. When the dialog ends, ZRT_UI_TRANSCRIPT receives
 //   {"event":"dialog","template":<id>,"caption":..,"controls":{"<id>":"<text>",..},
-//    "width":..,"height":..,"answer":"IDOK"|"IDCANCEL","dontDisplay":0|1,"scripted":..}
-// with the texts and window size at the end, and as dontDisplay the value that the dialog's
-// check box last exchanged with its member through DDX_Check (0 when there was none).
+//    "width":..,"height":..,"answer":"IDOK"|"IDCANCEL",<the dialog's own fields>,"scripted":..}
+// with the texts and window size at the end; the dialog's own fields are those its
+// TranscriptFields gives (the launch-anyway dialog's "dontDisplay":0|1), none by default.
 
 class CDataExchange {
  public:
@@ -654,6 +656,8 @@ class CDialog : public CWnd {
   virtual void DoDataExchange(CDataExchange* exchange);
   virtual void OnOK();
   virtual void OnCancel();
+  // The transcript event's fields of the dialog's own, by name, in order, read when it ends.
+  virtual std::vector<std::pair<std::string, int>> TranscriptFields() const { return {}; }
   BOOL PreTranslateMessage(MSG* msg) override;  // the dialog keys (IsDialogMessage)
   LRESULT OnWndMsgInitDialog(WPARAM wParam, LPARAM lParam);
   LRESULT OnWndMsgScriptStep(WPARAM wParam, LPARAM lParam);
@@ -667,7 +671,6 @@ class CDialog : public CWnd {
  private:
   struct ModalState;
   ModalState* m_modal = nullptr;
-  friend void DDX_Check(CDataExchange*, int, int&);
 };
 
 // Data exchange: between a control and a member, in the direction of m_bSaveAndValidate.

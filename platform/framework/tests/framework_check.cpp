@@ -269,6 +269,9 @@ class CheckDialog : public CDialog {
     return CDialog::OnInitDialog();
   }
   void DoDataExchange(CDataExchange* exchange) override { DDX_Check(exchange, 1002, dontDisplay); }
+  std::vector<std::pair<std::string, int>> TranscriptFields() const override {
+    return {{"dontDisplay", dontDisplay}};
+  }
 };
 
 // The transcript line without the dialog's size, which is the platform's (dialog units).

@@ -426,6 +426,6 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) {
   return static_cast<DWORD>(length);
 }
 
-HMODULE ZrtNextResourceModule(HMODULE previous) {
-  return zrt::Registry().NextResourceModule(previous);
+HMODULE zrt::NextResourceModule(HMODULE previous) {
+  return Registry().NextResourceModule(previous);
 }

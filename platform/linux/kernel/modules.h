@@ -21,6 +21,10 @@ namespace zrt {
 // The executable's record; always valid.
 HMODULE ExecutableModule();
 
+// The libraries with resources of their own (the resource modules) in load order: the first
+// when previous is null, then the one after previous; null at the end.
+HMODULE NextResourceModule(HMODULE previous);
+
 // The record behind a handle: null for NULL, the executable for the executable's handle,
 // otherwise the handle when it names a loaded module; null (ERROR_INVALID_HANDLE) for anything
 // else. NULL is taken as the executable when nullMeansExecutable is set.

@@ -86,8 +86,7 @@ bool ModuleResourceBytesFrom(HMODULE module, uintptr_t address, size_t* size) {
 bool zrt::ResourceBytesFrom(const void* data, size_t* size) {
   const uintptr_t address = reinterpret_cast<uintptr_t>(data);
   if (ModuleResourceBytesFrom(ExecutableModule(), address, size)) return true;
-  for (HMODULE module = ZrtNextResourceModule(nullptr); module;
-       module = ZrtNextResourceModule(module)) {
+  for (HMODULE module = NextResourceModule(nullptr); module; module = NextResourceModule(module)) {
     if (ModuleResourceBytesFrom(module, address, size)) return true;
   }
   return false;

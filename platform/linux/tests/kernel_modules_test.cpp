@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework.h"
+#include "modules.h"  // the layer's list of resource modules, which Windows does not show
 #include "win32.h"
 
 namespace {
@@ -29,7 +30,7 @@ std::string ResourceText(HMODULE module, LPCSTR name, LPCSTR type) {
 }
 
 bool IsRegisteredResourceModule(HMODULE module) {
-  for (HMODULE m = ZrtNextResourceModule(nullptr); m; m = ZrtNextResourceModule(m))
+  for (HMODULE m = zrt::NextResourceModule(nullptr); m; m = zrt::NextResourceModule(m))
     if (m == module) return true;
   return false;
 }
@@ -143,7 +144,7 @@ TEST(Modules, ADependencysExportsAndResourcesAreNotTheModules) {
   EXPECT_EQ(FindResourceA(dependent, MAKEINTRESOURCEA(7001), "TEXT"), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_RESOURCE_DATA_NOT_FOUND);
   EXPECT_FALSE(IsRegisteredResourceModule(dependent));
-  EXPECT_EQ(ZrtNextResourceModule(nullptr), nullptr) << "the dependency was not loaded by name";
+  EXPECT_EQ(zrt::NextResourceModule(nullptr), nullptr) << "the dependency was not loaded by name";
   FreeLibrary(dependent);
 }
 
@@ -248,11 +249,11 @@ TEST(Resources, ResourceModulesAreListedInLoadOrder) {
     HMODULE loaded[3];
     for (int i = 0; i < 3; ++i) ASSERT_NE(loaded[i] = LoadLibraryA(order[i]), nullptr);
     // The middle one holds no resources of its own.
-    EXPECT_EQ(ZrtNextResourceModule(nullptr), loaded[0]) << order[0];
-    EXPECT_EQ(ZrtNextResourceModule(loaded[0]), loaded[2]) << order[0];
-    EXPECT_EQ(ZrtNextResourceModule(loaded[2]), nullptr) << order[0];
+    EXPECT_EQ(zrt::NextResourceModule(nullptr), loaded[0]) << order[0];
+    EXPECT_EQ(zrt::NextResourceModule(loaded[0]), loaded[2]) << order[0];
+    EXPECT_EQ(zrt::NextResourceModule(loaded[2]), nullptr) << order[0];
     for (HMODULE module : loaded) FreeLibrary(module);
-    EXPECT_EQ(ZrtNextResourceModule(nullptr), nullptr);
+    EXPECT_EQ(zrt::NextResourceModule(nullptr), nullptr);
   }
 }
 

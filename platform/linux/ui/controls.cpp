@@ -1,6 +1,6 @@
-// BUTTON, EDIT and STATIC: the controls the dialogs use, drawn with the GDI subset, with the
-// platform's focus cues and default frame, and the framework's CStatic, CButton and CEdit over
-// them.
+// Linux layer, USER (win32_user.h): the system's control classes BUTTON, EDIT and STATIC that
+// the dialogs use, drawn with the GDI subset, with the platform's focus cues and default frame.
+// (The framework's CStatic, CButton and CEdit over them: framework/framework_controls.cpp.)
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -9,7 +9,6 @@
 #include <strings.h>
 
 #include "controls.h"
-#include "framework.h"
 #include "gdi_display.h"
 #include "gdi_text.h"
 #include "ui_core.h"

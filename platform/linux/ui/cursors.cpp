@@ -1,3 +1,4 @@
+// Linux layer, in place of the system (win32_user.h).
 // System cursors. A cursor handle is the system cursor's id; SetCursor shows it over the
 // application's windows.
 #include "gdi_display.h"

@@ -1,3 +1,4 @@
+// Linux layer, in place of the system (win32_user.h).
 // The dialog manager: dialogs from compiled templates (CreateDialogIndirectParamA), the
 // dialog class and its procedure DefDlgProcA, EndDialog and the dialog item helpers.
 #include "dialog_manager.h"

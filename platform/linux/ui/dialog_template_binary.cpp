@@ -1,3 +1,4 @@
+// Linux layer, in place of the system (win32_user.h).
 // Compiled dialog templates (RT_DIALOG as resource compilers write it), read with every
 // length checked against the bytes given: a template is outside input.
 #include <cstdint>

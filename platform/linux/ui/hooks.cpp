@@ -1,3 +1,4 @@
+// Linux layer, in place of the system (win32_user.h).
 // Thread hooks: WH_CBT (window creation) and WH_MSGFILTER (the messages of modal loops). Each
 // thread has its own chains, newest hook first. The system, not the hook handle, knows where
 // a call stands in its chain: CallNextHookEx continues from the hook that the calling thread is

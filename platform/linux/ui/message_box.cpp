@@ -1,3 +1,4 @@
+// Linux layer, in place of the system (win32_user.h).
 // Message boxes: always shown by the main thread, on the display or, without one, on the
 // terminal.
 #include <algorithm>

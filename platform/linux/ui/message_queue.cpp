@@ -1,3 +1,4 @@
+// Linux layer, in place of the system (win32_user.h).
 // Per-thread message queues and thread timers.
 //
 // A queue is made on a thread's first call. Timers are not threads of their own: a queue

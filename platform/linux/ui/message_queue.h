@@ -110,7 +110,7 @@ void DisplayWait(double seconds);          // handles X events for at most that 
 void DisplayWake();                        // from any thread: ends a DisplayWait early
 bool DisplayActive();
 
-// Keyboard (windows.cpp), at the retrieval of a key typed into the top-level window `received`:
+// Keyboard (input.cpp), at the retrieval of a key typed into the top-level window `received`:
 // the window that takes it (the focus window; else `received` while it exists; else none, and
 // the key is dropped). Taking it makes the key's modifiers those that GetKeyState reports.
 HWND KeyTarget(HWND received);

@@ -1,3 +1,4 @@
+// Linux layer, in place of the system (win32_user.h).
 // MsgWaitForMultipleObjects: a wait on kernel objects that also ends when new input reaches the
 // calling thread's queue. Both sides bump change counters, so the thread sleeps on
 // all of them at once in the kernel.

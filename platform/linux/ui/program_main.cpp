@@ -1,3 +1,4 @@
+// Linux layer, in place of the system (win32_user.h).
 // The program's entry on Linux: the process's main, which hands over to WinMain as the system
 // does on Windows once it has seen that the program can show its windows. Alone in its file so
 // that a program with a main of its own (a test) never pulls it in.

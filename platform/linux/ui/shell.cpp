@@ -1,3 +1,4 @@
+// Linux layer, in place of the system (win32_shell.h).
 // ShellExecuteA: the desktop's handler through xdg-open (or ZRT_SHELL_OPEN), started directly
 // with the target as its one argument: no shell ever sees the target, so nothing in it can
 // change what runs.

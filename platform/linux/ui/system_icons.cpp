@@ -1,3 +1,4 @@
+// Linux layer, in place of the system (win32_user.h).
 // The system's icons (IDI_HAND, IDI_QUESTION, IDI_EXCLAMATION, IDI_ASTERISK), drawn with the GDI
 // subset at the icon size: a yellow warning triangle with an exclamation mark, and discs with
 // a question mark (blue), a cross (red) or an "i" (blue). An icon handle is the icon's id.

@@ -12,6 +12,18 @@ namespace zrt::ui {
 // Runs work on the main thread at its next retrieval without waiting for it.
 void RunOnMainThreadLater(std::function<void()> work);
 
+// The table of window records (window_records.cpp): a new record gets the next handle and is
+// found by FindWindowRecord until it is taken out again; top-level windows in creation order.
+HWND AddWindowRecord(std::unique_ptr<WindowRecord> record);
+std::unique_ptr<WindowRecord> TakeWindowRecord(HWND window);
+std::vector<HWND> TopLevelWindows();
+
+// Calls the record's window procedure (DefWindowProcA when it has none).
+LRESULT CallProc(WindowRecord* record, UINT message, WPARAM wParam, LPARAM lParam);
+
+// A destroyed window leaves the focus, active and foreground slots (focus.cpp).
+void ForgetFocusOf(HWND window);
+
 // Display back end: a surface for a top-level window.
 std::unique_ptr<NativeSurface> CreateSurface(HWND window);
 // Called by a surface while it draws: paints the window tree of its top-level window.

@@ -1,3 +1,4 @@
+// Linux layer, in place of the system (win32_user.h).
 // Window frames as the platform counts them: a window's rectangle holds its border, dialog
 // frame or sizing frame, its caption and its 3D edges, each as wide as the system metrics say;
 // the client area lies inside. On the display, a top-level window's X window is its client

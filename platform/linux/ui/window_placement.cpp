@@ -1,9 +1,8 @@
-// Window placement, styles and repainting: SetWindowPos and friends, and the CWnd members
-// over them.
+// Linux layer, USER (win32_user.h): window placement and repainting, SetWindowPos and friends.
+// (The CWnd members over them: framework/framework_window_placement.cpp.)
 #include <algorithm>
 
 #include "controls.h"
-#include "framework.h"
 #include "ui_core.h"
 #include "window_core.h"
 
@@ -92,16 +91,3 @@ BOOL RedrawWindow(HWND window, const RECT* rect, HRGN, UINT flags) {
   return TRUE;
 }
 
-int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
-  if (!points) return 0;
-  POINT origin{0, 0};
-  if (from) ClientToScreen(from, &origin);
-  POINT target{0, 0};
-  if (to) ClientToScreen(to, &target);
-  const LONG dx = origin.x - target.x, dy = origin.y - target.y;
-  for (UINT i = 0; i < count; ++i) {
-    points[i].x += dx;
-    points[i].y += dy;
-  }
-  return static_cast<int>(MAKELONG(static_cast<short>(dx), static_cast<short>(dy)));
-}

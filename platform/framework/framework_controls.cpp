@@ -1,3 +1,4 @@
+// Framework side (framework.h), over the Win32 API alone, for both systems.
 // The framework's control classes over the system's BUTTON, EDIT and STATIC window classes.
 #include "framework.h"
 

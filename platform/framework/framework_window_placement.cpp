@@ -1,3 +1,4 @@
+// Framework side (framework.h), over the Win32 API alone, for both systems.
 // The CWnd members for placement, styles and repainting, over the system's window functions.
 #include <algorithm>
 

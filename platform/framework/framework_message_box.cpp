@@ -1,5 +1,6 @@
-// The framework's message boxes: the system's box, or the unattended one answered from the
-// script, and the transcript event of each.
+// Framework, over USER (framework.h: AfxMessageBox, CWinApp::DoMessageBox): the system's box,
+// or the unattended one answered from the script, and the transcript event of each. (The Linux
+// layer's MessageBoxA: linux/ui/message_box.cpp.)
 #include <cctype>
 #include <string>
 
@@ -8,12 +9,6 @@
 
 namespace zrt::framework {
 namespace {
-
-struct BoxRequest {
-  std::string caption;
-  std::string text;  // 8-bit text as the program gave it; '\n' breaks lines
-  bool yesNo = false;  // MB_YESNO, else MB_OK
-};
 
 struct BoxAnswer {
   int button = IDOK;      // IDOK, IDYES or IDNO
@@ -46,46 +41,48 @@ int AnswerOfLine(const std::string& line, bool yesNo) {
 
 // Unattended: the next script line answers; none left (or an unfit line in a script file)
 // gives the unscripted answer.
-BoxAnswer AnswerFromScript(const BoxRequest& box) {
+BoxAnswer AnswerFromScript(const std::string& caption, const std::string& text, bool yesNo) {
   const bool terminal = TerminalFrontEnd();
-  if (terminal) TerminalShow(TerminalBoxForm(box.caption, box.text, box.yesNo));
+  if (terminal) TerminalShow(TerminalBoxForm(caption, text, yesNo));
   for (;;) {
     int lineNumber = 0;
     std::optional<std::string> line = NextScriptLine(&lineNumber);
-    const int unanswered = box.yesNo ? IDNO : IDOK;
+    const int unanswered = yesNo ? IDNO : IDOK;
     if (!line) {
       if (terminal) TerminalInputEnded(AnswerName(unanswered));
       return BoxAnswer{unanswered, false};
     }
-    if (const int answer = AnswerOfLine(*line, box.yesNo)) return BoxAnswer{answer, true};
+    if (const int answer = AnswerOfLine(*line, yesNo)) return BoxAnswer{answer, true};
     if (!terminal) {
-      ReportUnfitScriptLine(lineNumber, *line, box.yesNo ? "Yes/No message box" : "OK message box");
+      ReportUnfitScriptLine(lineNumber, *line, yesNo ? "Yes/No message box" : "OK message box");
       return BoxAnswer{unanswered, false};
     }
-    TerminalShow(TerminalUnfitLine(*line, "box") + TerminalBoxPrompt(box.yesNo));
+    TerminalShow(TerminalUnfitLine(*line, "box") + TerminalBoxPrompt(yesNo));
   }
 }
 
 // The system's box. It answers IDOK, IDYES or IDNO for these types; anything else (a box that
 // could not be made) counts as the unscripted answer.
-BoxAnswer AnswerOnScreen(HWND owner, const BoxRequest& box, UINT type) {
-  const int button = MessageBoxA(owner, box.text.c_str(), box.caption.c_str(), type);
+BoxAnswer AnswerOnScreen(HWND owner, const std::string& caption, const std::string& text,
+                         UINT type, bool yesNo) {
+  const int button = MessageBoxA(owner, text.c_str(), caption.c_str(), type);
   if (button == IDOK || button == IDYES || button == IDNO) return BoxAnswer{button, false};
-  return BoxAnswer{box.yesNo ? IDNO : IDOK, false};
+  return BoxAnswer{yesNo ? IDNO : IDOK, false};
 }
 
 }  // namespace
 
 int ShowMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-  BoxRequest box;
-  box.text = text ? text : "";
-  box.caption = caption ? caption : "Error";  // the system's caption when none is given
-  box.yesNo = (type & MB_TYPEMASK) == MB_YESNO;
-  const BoxAnswer answer = Unattended() ? AnswerFromScript(box) : AnswerOnScreen(owner, box, type);
+  const std::string shownText = text ? text : "";  // 8-bit, as the program gave it
+  const std::string shownCaption = caption ? caption : "Error";  // the system's when none
+  const bool yesNo = (type & MB_TYPEMASK) == MB_YESNO;  // else an OK box
+  const BoxAnswer answer = Unattended()
+                               ? AnswerFromScript(shownCaption, shownText, yesNo)
+                               : AnswerOnScreen(owner, shownCaption, shownText, type, yesNo);
   TranscriptEvent("messagebox")
-      .Add("caption", box.caption)
-      .Add("text", box.text)
-      .Add("buttons", box.yesNo ? "YESNO" : "OK")
+      .Add("caption", shownCaption)
+      .Add("text", shownText)
+      .Add("buttons", yesNo ? "YESNO" : "OK")
       .Add("answer", AnswerName(answer.button))
       .Add("scripted", answer.scripted)
       .Write();
