@@ -73,12 +73,9 @@ TEST(WindowQueries, GetWindowWalksChildrenInCreationOrderAndNamesTheOwner) {
     EXPECT_EQ(c.expected, GetWindow(c.from, c.command))
         << "from " << GetDlgCtrlID(c.from) << ", command " << c.command;
   }
-  // A popup's GetParent is its owner on Windows.
-  EXPECT_EQ(ZRT_TODO_LAYER("the layer's GetParent gives a popup no owner, and its callers walk "
-                           "it as the chain of parents")
-                ? nullptr
-                : owner,
-            GetParent(parent));
+  // A popup's GetParent is its owner; a child's, its parent.
+  EXPECT_EQ(owner, GetParent(parent));
+  EXPECT_EQ(parent, GetParent(first));
   DestroyWindow(second);
   EXPECT_EQ(third, GetWindow(first, GW_HWNDNEXT));
   DestroyWindow(parent);

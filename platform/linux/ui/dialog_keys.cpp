@@ -79,7 +79,7 @@ using namespace zrt::ui;
 BOOL IsDialogMessageA(HWND dialog, LPMSG msg) {
   if (!msg || !dialog || !msg->hwnd) return FALSE;
   bool ours = false;
-  for (HWND w = msg->hwnd; w; w = GetParent(w)) ours = ours || w == dialog;
+  for (HWND w = msg->hwnd; w; w = ParentOf(w)) ours = ours || w == dialog;
   if (!ours) return FALSE;
   if (msg->message == WM_KEYDOWN) {
     switch (msg->wParam) {

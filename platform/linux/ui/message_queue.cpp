@@ -12,6 +12,7 @@
 
 #include "../kernel/futex.h"
 #include "ui_core.h"
+#include "window_core.h"
 
 namespace zrt::ui {
 
@@ -34,7 +35,7 @@ bool InRange(UINT message, UINT filterMin, UINT filterMax) {
 bool WindowMatches(HWND messageWindow, HWND filter) {
   if (filter == nullptr) return true;
   if (filter == reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1))) return messageWindow == nullptr;
-  for (HWND w = messageWindow; w != nullptr; w = GetParent(w)) {
+  for (HWND w = messageWindow; w != nullptr; w = ParentOf(w)) {
     if (w == filter) return true;
   }
   return false;

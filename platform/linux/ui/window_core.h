@@ -18,6 +18,10 @@ HWND AddWindowRecord(std::unique_ptr<WindowRecord> record);
 std::unique_ptr<WindowRecord> TakeWindowRecord(HWND window);
 std::vector<HWND> TopLevelWindows();
 
+// A child window's parent, or null for a top-level window: the chain of parents that the
+// layer's own walks follow (GetParent gives a popup its owner, as the platform does).
+HWND ParentOf(HWND window);
+
 // Calls the record's window procedure (DefWindowProcA when it has none).
 LRESULT CallProc(WindowRecord* record, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -147,10 +147,23 @@ BOOL SetWindowTextA(HWND window, LPCSTR text) {
   return SendMessageA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) ? TRUE : FALSE;
 }
 
+// As on the platform: a child's parent, a popup's owner, and nothing for an overlapped
+// top-level window.
 HWND GetParent(HWND window) {
+  WindowRecord* record = FindWindowRecord(window);
+  if (!record) return nullptr;
+  if (record->style & WS_CHILD) return record->parent;
+  return (record->style & WS_POPUP) ? record->owner : nullptr;
+}
+
+namespace zrt::ui {
+
+HWND ParentOf(HWND window) {
   WindowRecord* record = FindWindowRecord(window);
   return record ? record->parent : nullptr;
 }
+
+}  // namespace zrt::ui
 
 int GetClassNameA(HWND window, LPSTR name, int size) {
   WindowRecord* record = FindWindowRecord(window);
