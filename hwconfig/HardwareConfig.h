@@ -10,6 +10,7 @@
 
 #include "detection/LauncherInterpreter.h"
 #include "hwconfig/ConfigDocument.h"
+#include "hwconfig/ConfigText.h"
 
 // The items joined with ", " (nothing before the first or after the last; an empty list gives
 // an empty value): a name-list value.
@@ -24,22 +25,6 @@ extern const char* const kFormatKeys[3];
 
 // The capability values in the order of kCapsKeys.
 std::array<int, 20> CapsInWritingOrder(const CapsValues& caps);
-
-// The text of an initialisation file, composed section by section in writing order, each line
-// ended with CR LF, as the profile functions lay out a file they create.
-class ConfigText {
- public:
-  void Section(std::string_view name);
-  void Key(std::string_view key, std::string_view value);
-  const std::string& Text() const { return text_; }
-
-  // A name or value as a line holds it: a CR or LF would end the line early and start another
-  // one of the value's making, so each becomes a blank.
-  static std::string AsWritten(std::string_view text);
-
- private:
-  std::string text_;
-};
 
 // The largest "Hardware.ini" that is read: a bigger one is not the launcher's and is rebuilt.
 constexpr size_t kMaxHardwareConfigBytes = 64u << 20;
