@@ -3,39 +3,18 @@
 #include <cstring>
 
 #include "conformance.h"
+#include "process_memory_reads.h"
 
 namespace {
 
 TEST(ProcessMemory, ReadsTheCurrentProcessOrFailsWithoutAFault) {
   static const char kText[] = "frame record";
-  struct Case {
-    const char* name;
-    const void* address;
-    SIZE_T size;
-    BOOL result;
-    SIZE_T bytesRead;
-    DWORD error;  // when the call fails
-  } cases[] = {
+  const ProcessMemoryRead cases[] = {
       {"readable", kText, sizeof kText, TRUE, sizeof kText, 0},
       {"nothing asked", nullptr, 0, TRUE, 0, 0},
       {"address zero", nullptr, 4, FALSE, 0, ERROR_NOACCESS},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    char buffer[16];
-    memset(buffer, 0, sizeof buffer);
-    SIZE_T bytesRead = 99;
-    SetLastError(0);
-    EXPECT_EQ(ReadProcessMemory(GetCurrentProcess(), c.address, buffer, c.size, &bytesRead),
-              c.result);
-    EXPECT_EQ(bytesRead, c.bytesRead);
-    if (!c.result) {
-      EXPECT_EQ(GetLastError(), c.error);
-    }
-    if (c.bytesRead > 0) {
-      EXPECT_EQ(memcmp(buffer, c.address, c.bytesRead), 0);
-    }
-  }
+  ExpectProcessMemoryReads(cases);
 }
 
 TEST(ProcessMemory, OnlyTheCurrentProcessCanBeRead) {

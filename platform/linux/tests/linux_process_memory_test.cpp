@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "process_memory_reads.h"
 #include "win32.h"
 
 namespace {
@@ -38,34 +39,12 @@ class PageWithGap {
 TEST(LinuxProcessMemory, ARangeIsReadUpToAnUnreadablePage) {
   PageWithGap page;
   ASSERT_TRUE(page.Mapped());
-  struct Case {
-    const char* name;
-    const void* address;
-    SIZE_T size;
-    BOOL result;
-    SIZE_T bytesRead;
-    DWORD error;  // when the call fails
-  } cases[] = {
+  const ProcessMemoryRead cases[] = {
       {"wholly unreadable", page.BeforeGap(0), 8, FALSE, 0, ERROR_NOACCESS},
       {"runs into a gap", page.BeforeGap(4), 8, FALSE, 4, ERROR_PARTIAL_COPY},
       {"ends at the gap", page.BeforeGap(8), 8, TRUE, 8, 0},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    char buffer[16];
-    memset(buffer, 0, sizeof buffer);
-    SIZE_T bytesRead = 99;
-    SetLastError(0);
-    EXPECT_EQ(ReadProcessMemory(GetCurrentProcess(), c.address, buffer, c.size, &bytesRead),
-              c.result);
-    EXPECT_EQ(bytesRead, c.bytesRead);
-    if (!c.result) {
-      EXPECT_EQ(GetLastError(), c.error);
-    }
-    if (c.bytesRead > 0) {
-      EXPECT_EQ(memcmp(buffer, c.address, c.bytesRead), 0);
-    }
-  }
+  ExpectProcessMemoryReads(cases);
 }
 
 }  // namespace
