@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "detection/LauncherInterpreter.h"
 #include "hwconfig/ConfigFileIo.h"
 
 const char* const kCapsKeys[20] = {

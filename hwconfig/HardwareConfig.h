@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "detection/LauncherInterpreter.h"
 #include "hwconfig/ConfigDocument.h"
 #include "hwconfig/ConfigText.h"
 
@@ -22,6 +21,8 @@ std::string IntToText(int value, const char* format);
 // The twenty [CAPS] keys, and the three keys of a format's section, in writing order.
 extern const char* const kCapsKeys[20];
 extern const char* const kFormatKeys[3];
+
+struct CapsValues;  // the interpreter's (detection/LauncherInterpreter.h)
 
 // The capability values in the order of kCapsKeys.
 std::array<int, 20> CapsInWritingOrder(const CapsValues& caps);

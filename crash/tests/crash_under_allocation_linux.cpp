@@ -11,9 +11,6 @@
 // ends the process at once with kHeapUsedExitCode. So a report whose path uses the heap
 // anywhere (the signal dispatch, the module snapshot, the report's writing, the stack walk)
 // fails every time, not only when the allocator happens to be caught halfway.
-#include <signal.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
@@ -24,6 +21,7 @@
 #include <vector>
 
 #include "crash/CrashReporter.h"
+#include "platform/linux/tests/linux_crash_trials.h"
 
 extern "C" {
 void* __libc_malloc(size_t size);
@@ -46,12 +44,7 @@ void CheckOutsideCrashPath(const char* function) {
     allocatorCalls.fetch_add(1, std::memory_order_relaxed);
     return;
   }
-  static const char kPrefix[] = "crash path used the heap: ";
-  ssize_t ignored = write(2, kPrefix, sizeof kPrefix - 1);
-  ignored = write(2, function, strlen(function));
-  ignored = write(2, "\n", 1);
-  (void)ignored;
-  _exit(kHeapUsedExitCode);
+  zrt::test::EndAtOnce("crash path used the heap: ", function, kHeapUsedExitCode);
 }
 
 }  // namespace
@@ -157,7 +150,7 @@ int main() {
   _beginthreadex(nullptr, 0, AllocateForever, nullptr, 0, nullptr);
   while (rounds.load() < wanted || allocatorThread.load() == 0) Sleep(0);
   if (modeIs("signal")) {
-    tgkill(getpid(), static_cast<pid_t>(allocatorThread.load()), SIGSEGV);
+    zrt::test::SendFaultSignalToThread(allocatorThread.load());
     Sleep(INFINITE);
   }
   if (modeIs("throw")) throw std::runtime_error("nobody catches this");

@@ -9,10 +9,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -298,7 +298,7 @@ TEST_F(UnderAWindowManager, EachWindowIsOfferedWhatItsStyleAllows) {
 // Starts the window manager on the test's display and waits until it has taken the screen.
 std::string StartWindowManager() {
   if (!server->Running()) return server->Problem();
-  if (access(kWindowManager, X_OK) != 0) {
+  if (!std::filesystem::exists(kWindowManager)) {
     return std::string(kWindowManager) + " is not installed (scripts/install-deps installs it)";
   }
   manager = std::make_unique<zrt::test::ChildProcess>(
