@@ -14,7 +14,9 @@
 // int, long, DWORD, their unsigned forms, unscoped enums) and reals (float, double).
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "text/text_format.h"
@@ -65,13 +67,14 @@ long long StarValue(const T& value) {
     return 0;
 }
 
-// The stored text of key when its conversions fit these arguments (FormatMatches), else null.
-// 'integers', when given, holds each argument's StarValue.
-const char* FindFormat(const char* key, const ArgType* types, size_t count,
-                       const long long* integers = nullptr);
+// The stored text of key when its conversions fit these arguments (FormatMatches), else
+// nothing. 'integers', when given, holds each argument's StarValue.
+std::optional<std::string_view> FindFormat(const char* key, const ArgType* types, size_t count,
+                                           const long long* integers = nullptr);
 
-// vsprintf of format into a 1024-byte buffer, cut to fit.
-std::string FormatText(const char* format, ...);
+// vsprintf of the format of that length (not zero-terminated) into a 1024-byte buffer, cut to
+// fit.
+std::string FormatText(const char* format, size_t length, ...);
 
 }  // namespace text_detail
 
@@ -79,7 +82,8 @@ template <typename... Args>
 std::string LookupText(const char* key, const Args&... args) {
   static constexpr ArgType types[] = {text_detail::ArgTypeOf<Args>()..., ArgType::Text};
   const long long integers[] = {text_detail::StarValue(args)..., 0};
-  const char* format = text_detail::FindFormat(key, types, sizeof...(Args), integers);
+  const std::optional<std::string_view> format =
+      text_detail::FindFormat(key, types, sizeof...(Args), integers);
   if (!format) return key;
-  return text_detail::FormatText(format, text_detail::Pass(args)...);
+  return text_detail::FormatText(format->data(), format->size(), text_detail::Pass(args)...);
 }

@@ -84,8 +84,8 @@ TextLine ReadTextLine(const char* data, size_t first, size_t last) {
 void ParseTextLine(TextTable& table, const char* data, size_t first, size_t last) {
   const TextLine line = ReadTextLine(data, first, last);
   if (line.kind != TextLine::Entry) return;
-  // The key is upper-cased as it is copied into the table: the same bytes as _strupr on a
-  // copy, in one copy instead of two.
+  // The table refers to the key and compares it upper-cased: the same key as _strupr makes of
+  // a copy, without the copy.
   table.StoreUpperCaseKey(std::string_view(line.key, line.keyLength),
                           std::string_view(line.text, line.textLength));
 }

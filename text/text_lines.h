@@ -46,6 +46,9 @@ struct TextLine {
 // Takes apart the line data[first, last].
 TextLine ReadTextLine(const char* data, size_t first, size_t last);
 
+// The table refers to the key and text where they stand in data: the bytes must stay for as
+// long as the table is read (TextTable::KeepSource).
+
 // Stores the entry of the line data[first, last], if it is one, in the table.
 void ParseTextLine(TextTable& table, const char* data, size_t first, size_t last);
 // The same, into the launcher's table.

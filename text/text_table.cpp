@@ -4,7 +4,7 @@
 
 namespace {
 
-// The hash's steps, shared by Hash and by the copy that hashes as it upper-cases.
+// The hash's steps, shared by Hash and by the hash of an upper-cased key.
 inline uint32_t HashStart(size_t length) { return 0x811C9DC5u ^ static_cast<uint32_t>(length); }
 inline uint32_t HashWord(uint32_t hash, uint32_t word) { return (hash ^ word) * 0x9E3779B1u; }
 inline uint32_t HashEnd(uint32_t hash, uint32_t tail) {
@@ -14,91 +14,103 @@ inline uint32_t HashEnd(uint32_t hash, uint32_t tail) {
   return hash ^ (hash >> 16);
 }
 
-}  // namespace
+inline uint32_t Word(const char* p) {
+  uint32_t word;
+  std::memcpy(&word, p, 4);
+  return word;
+}
 
-// Four bytes at a time: hashing is a good part of the time spent loading.
-uint32_t TextTable::Hash(std::string_view key) {
+// The four bytes with each a to z upper-cased: bit 5 of each such byte flipped.
+inline uint32_t UpperCaseWord(uint32_t word) {
+  const uint32_t low7 = word & 0x7F7F7F7Fu;
+  const uint32_t atLeastA = low7 + 0x1F1F1F1Fu;  // bit 7 set from 'a' (0x61) up
+  const uint32_t aboveZ = low7 + 0x05050505u;    // bit 7 set from '{' (0x7B) up
+  const uint32_t lower = ~word & (atLeastA ^ aboveZ) & 0x80808080u;  // ASCII bytes only
+  return word ^ (lower >> 2);
+}
+
+inline char UpperCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The last length % 4 bytes at p as the low bytes of a word; byte by byte, as a copy of unknown
+// length is a call.
+inline uint32_t Tail(const char* p, size_t length, bool upperCase) {
+  uint32_t tail = 0;
+  for (size_t i = 0; i < length; ++i)
+    tail |= static_cast<uint32_t>(static_cast<unsigned char>(upperCase ? UpperCase(p[i]) : p[i]))
+            << (8 * i);
+  return tail;
+}
+
+// The hash of the key, or of the key upper-cased. Four bytes at a time: hashing is a good part
+// of the time spent loading.
+template <bool upperCase>
+uint32_t HashOf(std::string_view key) {
   const char* p = key.data();
   size_t left = key.size();
   uint32_t hash = HashStart(left);
-  for (; left >= 4; p += 4, left -= 4) {
-    uint32_t word;
-    std::memcpy(&word, p, 4);
-    hash = HashWord(hash, word);
-  }
-  uint32_t tail = 0;
-  for (size_t i = 0; i < left; ++i)  // byte by byte: a copy of unknown length is a call
-    tail |= static_cast<uint32_t>(static_cast<unsigned char>(p[i])) << (8 * i);
-  return HashEnd(hash, tail);
+  for (; left >= 4; p += 4, left -= 4)
+    hash = HashWord(hash, upperCase ? UpperCaseWord(Word(p)) : Word(p));
+  return HashEnd(hash, Tail(p, left, upperCase));
 }
 
-char* TextTable::Extend(size_t bytes) {
-  if (capacity_ - used_ < bytes) {
-    size_t capacity = capacity_ ? 2 * capacity_ : 4096;
-    while (capacity - used_ < bytes) capacity *= 2;
-    std::unique_ptr<char[]> larger(new char[capacity]);
-    if (used_) std::memcpy(larger.get(), characters_.get(), used_);
-    characters_ = std::move(larger);
-    capacity_ = capacity;
+// Whether length bytes at p and at q are the same, each upper-cased first where asked.
+bool SameBytes(const char* p, bool upperP, const char* q, bool upperQ, size_t length) {
+  if (!upperP && !upperQ) return std::memcmp(p, q, length) == 0;
+  for (; length >= 4; p += 4, q += 4, length -= 4) {
+    const uint32_t a = Word(p), b = Word(q);
+    if ((upperP ? UpperCaseWord(a) : a) != (upperQ ? UpperCaseWord(b) : b)) return false;
   }
-  return characters_.get() + used_;
+  return Tail(p, length, upperP) == Tail(q, length, upperQ);
 }
 
-void TextTable::AddEntry(uint32_t hash, size_t keyLength, std::string_view text) {
-  char* out = characters_.get() + used_;
-  out[keyLength] = '\0';
-  std::memcpy(out + keyLength + 1, text.data(), text.size());
-  out[keyLength + 1 + text.size()] = '\0';
-  entries_.push_back(Entry{hash, static_cast<uint32_t>(used_), static_cast<uint32_t>(keyLength)});
-  used_ += keyLength + text.size() + 2;
+}  // namespace
+
+uint32_t TextTable::Hash(std::string_view key) { return HashOf<false>(key); }
+uint32_t TextTable::UpperCaseHash(std::string_view key) { return HashOf<true>(key); }
+
+void TextTable::Add(uint32_t hash, std::string_view key, bool upperCaseKey, std::string_view text) {
+  Entry entry;
+  entry.hash = hash;
+  entry.keyLength = static_cast<uint32_t>(key.size());
+  entry.upperCaseKey = upperCaseKey ? 1 : 0;
+  entry.textLength = static_cast<uint32_t>(text.size());
+  entry.key = key.data();
+  entry.text = text.data();
+  entries_.push_back(entry);
 }
 
 void TextTable::Store(std::string_view key, std::string_view text) {
-  std::memcpy(Extend(key.size() + text.size() + 2), key.data(), key.size());
-  AddEntry(Hash(key), key.size(), text);
+  std::unique_ptr<char[]> copy(new char[key.size() + text.size() + 1]);  // never empty
+  std::memcpy(copy.get(), key.data(), key.size());
+  std::memcpy(copy.get() + key.size(), text.data(), text.size());
+  Add(Hash(key), std::string_view(copy.get(), key.size()), false,
+      std::string_view(copy.get() + key.size(), text.size()));
+  copies_.push_back(std::move(copy));
 }
 
 void TextTable::StoreUpperCaseKey(std::string_view key, std::string_view text) {
-  char* out = Extend(key.size() + text.size() + 2);
-  uint32_t hash = HashStart(key.size()), tail = 0;
-  size_t i = 0;
-  for (; i + 4 <= key.size(); i += 4) {  // four bytes at a time: flip bit 5 of each a to z
-    uint32_t word;
-    std::memcpy(&word, key.data() + i, 4);
-    const uint32_t low7 = word & 0x7F7F7F7Fu;
-    const uint32_t atLeastA = low7 + 0x1F1F1F1Fu;  // bit 7 set from 'a' (0x61) up
-    const uint32_t aboveZ = low7 + 0x05050505u;    // bit 7 set from '{' (0x7B) up
-    const uint32_t lower = ~word & (atLeastA ^ aboveZ) & 0x80808080u;  // ASCII bytes only
-    word ^= lower >> 2;
-    std::memcpy(out + i, &word, 4);
-    hash = HashWord(hash, word);
-  }
-  for (size_t shift = 0; i < key.size(); ++i, shift += 8) {
-    const char c = key[i];
-    out[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    tail |= static_cast<uint32_t>(static_cast<unsigned char>(out[i])) << shift;
-  }
-  AddEntry(HashEnd(hash, tail), key.size(), text);  // the hash of the copied key
+  Add(UpperCaseHash(key), key, true, text);
 }
 
-bool TextTable::SameKey(const Entry& entry, std::string_view key) const {
-  return entry.keyLength == key.size() &&
-         std::memcmp(characters_.get() + entry.keyOffset, key.data(), key.size()) == 0;
+void TextTable::KeepSource(std::shared_ptr<const void> source) {
+  sources_.push_back(std::move(source));
 }
 
-size_t TextTable::FindSlot(std::string_view key, uint32_t hash) const {
+size_t TextTable::FindSlot(const char* key, size_t length, bool upperCase, uint32_t hash) const {
   const size_t mask = slots_.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];
-    if (slot.entry == 0 || (slot.hash == hash && SameKey(entries_[slot.entry - 1], key)))
+    if (slot.entry == 0) return i;
+    const Entry& entry = entries_[slot.entry - 1];
+    if (slot.hash == hash && entry.keyLength == length &&
+        SameBytes(entry.key, entry.upperCaseKey, key, upperCase, length))
       return i;
   }
 }
 
 void TextTable::IndexEntry(uint32_t index) const {
   const Entry& entry = entries_[index];
-  const std::string_view key(characters_.get() + entry.keyOffset, entry.keyLength);
-  Slot& slot = slots_[FindSlot(key, entry.hash)];
+  Slot& slot = slots_[FindSlot(entry.key, entry.keyLength, entry.upperCaseKey, entry.hash)];
   if (slot.entry == 0) ++distinctKeys_;
   slot = Slot{entry.hash, index + 1};  // entries come in the order stored: the later one wins
 }
@@ -122,12 +134,13 @@ void TextTable::UpdateIndex() const {
   indexedEntries_ = entries_.size();
 }
 
-const char* TextTable::Find(std::string_view key) const {
+std::optional<std::string_view> TextTable::Find(std::string_view key) const {
   UpdateIndex();
-  if (slots_.empty()) return nullptr;
-  const Slot& slot = slots_[FindSlot(key, Hash(key))];
-  if (slot.entry == 0) return nullptr;
-  return characters_.get() + entries_[slot.entry - 1].TextOffset();
+  if (slots_.empty()) return std::nullopt;
+  const Slot& slot = slots_[FindSlot(key.data(), key.size(), false, Hash(key))];
+  if (slot.entry == 0) return std::nullopt;
+  const Entry& entry = entries_[slot.entry - 1];
+  return std::string_view(entry.text, entry.textLength);
 }
 
 size_t TextTable::size() const {
@@ -135,16 +148,15 @@ size_t TextTable::size() const {
   return distinctKeys_;
 }
 
-// Every entry takes at least four bytes of the resource ("K=v" and a line end): reserving for
-// that many costs address space only, never touching memory that loading does not fill.
-void TextTable::Reserve(size_t bytes) {
-  Extend(bytes);
-  entries_.reserve(entries_.size() + bytes / 4);
-}
+// Every entry takes at least four bytes of the resource ("K=v" and a line end, or the last
+// line's three): reserving for that many costs address space only, never touching memory that
+// loading does not fill.
+void TextTable::Reserve(size_t bytes) { entries_.reserve(entries_.size() + (bytes + 1) / 4); }
 
 void TextTable::Clear() {
-  used_ = 0;
   entries_.clear();
+  copies_.clear();
+  sources_.clear();
   slots_.clear();
   indexedEntries_ = 0;
   distinctKeys_ = 0;

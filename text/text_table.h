@@ -4,41 +4,52 @@
 // replaces its text. The table is filled once at start-up (LoadTextTable) on the main thread
 // and only read afterwards, from any thread, without a lock.
 //
-// Loading is on the launcher's start-up path, so the table keeps every key and text in one
-// growing block of characters and finds keys through an open-addressing hash index. Storing
-// only appends; the index takes in what was stored at the next lookup, all at once, which
-// waits far less on memory than probing the index line by line. LoadTextTable brings the index
-// up to date before it returns, so the lookups that follow, on any thread, only read.
+// Loading is on the launcher's start-up path, and most of a fresh table's cost is the first
+// touch of the memory it fills. So the loader's entries are not copied: each refers to its key
+// and text where they stand in the resource's bytes, which the table keeps alive (KeepSource),
+// and a key whose letters the format upper-cases is compared as upper-cased. Keys are found
+// through an open-addressing hash index. Storing only appends; the index takes in what was
+// stored at the next lookup, all at once, which waits far less on memory than probing the
+// index line by line. LoadTextTable brings the index up to date before it returns, so the
+// lookups that follow, on any thread, only read.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 class TextTable {
  public:
-  // Stores text under key; a later Store of the same key wins.
+  // Stores a copy of text under a copy of key; a later Store of the same key wins.
   void Store(std::string_view key, std::string_view text);
-  // The same with the key's ASCII letters a to z upper-cased as they are copied (what _strupr
-  // does under the "C" locale): the loader's one copy of a line's key.
+  // Stores text under key with the key's ASCII letters a to z upper-cased (what _strupr does
+  // under the "C" locale), copying neither: the table refers to both where they stand, so
+  // their bytes must stay for as long as the table is read (KeepSource).
   void StoreUpperCaseKey(std::string_view key, std::string_view text);
-  // The zero-terminated text stored under key, or null. Valid until the next Store.
-  const char* Find(std::string_view key) const;
+  // Keeps source, the owner of bytes that StoreUpperCaseKey refers to, until Clear or the
+  // table's end.
+  void KeepSource(std::shared_ptr<const void> source);
+  // The text stored under key, or nothing. Valid until the next Store or Clear.
+  std::optional<std::string_view> Find(std::string_view key) const;
   // The number of distinct keys.
   size_t size() const;
   // Brings the index up to date with everything stored.
   void UpdateIndex() const;
-  // A hint before storing about that many bytes of keys and texts.
+  // A hint before storing the entries of about that many bytes of resource.
   void Reserve(size_t bytes);
   void Clear();
 
  private:
-  // The key's characters, a zero, then the text's and a zero: the text follows its key.
   struct Entry {
-    uint32_t hash, keyOffset, keyLength;
-    uint32_t TextOffset() const { return keyOffset + keyLength + 1; }
+    uint32_t hash;
+    uint32_t keyLength : 31;
+    uint32_t upperCaseKey : 1;  // the stored key is key's bytes upper-cased
+    uint32_t textLength;
+    const char* key;
+    const char* text;
   };
   struct Slot {
     uint32_t hash;
@@ -46,20 +57,16 @@ class TextTable {
   };
 
   static uint32_t Hash(std::string_view key);
-  // Room for 'bytes' more characters; returns where they go (at used_).
-  char* Extend(size_t bytes);
-  // Completes the entry whose key (of that hash) Extend's caller has just written: the key's
-  // zero, the text and its zero, and the entry itself.
-  void AddEntry(uint32_t hash, size_t keyLength, std::string_view text);
-  bool SameKey(const Entry& entry, std::string_view key) const;
-  size_t FindSlot(std::string_view key, uint32_t hash) const;
+  static uint32_t UpperCaseHash(std::string_view key);
+  void Add(uint32_t hash, std::string_view key, bool upperCaseKey, std::string_view text);
+  // The slot of the key of that length at key, upper-cased first where asked: the slot that
+  // holds it, or the free slot where it would go.
+  size_t FindSlot(const char* key, size_t length, bool upperCase, uint32_t hash) const;
   void IndexEntry(uint32_t entry) const;
 
-  // Plain storage rather than a vector: growing it never writes the characters twice, and
-  // the part not yet filled is never touched.
-  std::unique_ptr<char[]> characters_;
-  size_t used_ = 0, capacity_ = 0;
   std::vector<Entry> entries_;  // in the order stored; a replaced key's old entry stays
+  std::vector<std::unique_ptr<char[]>> copies_;  // what Store copied
+  std::vector<std::shared_ptr<const void>> sources_;
   // The index: its size is zero or a power of two, at most three quarters full.
   mutable std::vector<Slot> slots_;
   mutable size_t indexedEntries_ = 0;

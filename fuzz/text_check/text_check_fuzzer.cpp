@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const MessageKey& entry : kMessageKeys) {
     if (keysWithErrors.count(entry.key) || !g_textTable.Find(entry.key)) continue;
     const MessageArguments& arguments = entry.arguments;
-    fuzz::Require(text_detail::FindFormat(entry.key, arguments.types, arguments.count),
+    fuzz::Require(text_detail::FindFormat(entry.key, arguments.types, arguments.count).has_value(),
                   "a text the check passes is used by the lookup");
     LookUpAsTheLauncherDoes(entry);
   }

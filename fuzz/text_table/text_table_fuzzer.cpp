@@ -4,7 +4,9 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "fuzz/fuzz_support.h"
 #include "text/message_keys.h"
@@ -41,20 +43,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* text = reinterpret_cast<const char*>(data);
   g_textTable.Clear();
   ParseTextData(g_textTable, text, size);
-  // The one pass stores what the line-by-line reading of the format stores.
-  TextTable byLines;
+  // The one pass, which refers to the input's bytes, stores what the line-by-line reading of
+  // the format stores, and what copies of the trimmed, upper-cased keys and texts store.
+  TextTable byLines, byCopies;
   SplitTextLines(text, size, [&](size_t first, size_t last) {
     ParseTextLine(byLines, text, first, last);
+    const TextLine line = ReadTextLine(text, first, last);
+    if (line.kind != TextLine::Entry) return;
+    byCopies.Store(TrimText(std::string(line.key, line.keyLength).c_str(), true),
+                   std::string(line.text, line.textLength));
   });
   SplitTextLines(text, size, [&](size_t first, size_t last) {
     const TextLine line = ReadTextLine(text, first, last);
     if (line.kind != TextLine::Entry) return;
-    const std::string key = TrimText(std::string(line.key, line.keyLength).c_str(), true);
-    const char* stored = g_textTable.Find(key);
-    fuzz::Require(stored != nullptr && std::string(stored) == byLines.Find(key),
+    const std::string asWritten(line.key, line.keyLength);
+    const std::string key = TrimText(asWritten.c_str(), true);
+    const std::optional<std::string_view> stored = g_textTable.Find(key);
+    fuzz::Require(stored && stored == byLines.Find(key) && stored == byCopies.Find(key),
                   "the one pass stores the text that reading line by line stores");
+    // A key is found byte for byte: as written, it is found only where it is its upper case.
+    fuzz::Require(g_textTable.Find(asWritten) == byCopies.Find(asWritten),
+                  "a key as written is found exactly where its copy is");
   });
-  fuzz::Require(g_textTable.size() == byLines.size(), "both readings store the same keys");
+  fuzz::Require(g_textTable.size() == byLines.size() && g_textTable.size() == byCopies.size(),
+                "every reading stores the same keys");
   for (const MessageKey& entry : kMessageKeys) LookUpEveryWay(entry.key);
   size_t keysLookedUp = 0;
   SplitTextLines(text, size, [&](size_t first, size_t last) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,9 +19,12 @@ class LookupTextTest : public ::testing::Test {
  protected:
   void SetUp() override { g_textTable.Clear(); }
   void TearDown() override { g_textTable.Clear(); }
-  static void Load(const std::string& data) {
-    SplitTextLines(data.data(), data.size(),
-                   [&](size_t first, size_t last) { ParseTextLine(data.data(), first, last); });
+  // The table refers to the bytes it is loaded from, so it keeps them.
+  static void Load(const std::string& text) {
+    auto data = std::make_shared<const std::string>(text);
+    g_textTable.KeepSource(data);
+    SplitTextLines(data->data(), data->size(),
+                   [&](size_t first, size_t last) { ParseTextLine(data->data(), first, last); });
   }
 };
 

@@ -1,7 +1,9 @@
 // Reading the TEXT resource's lines into a table: splitting, comments, '=', trimming, cuts.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -76,9 +78,9 @@ TEST_P(LoadLines, GivesExactlyTheExpectedTableLineByLineAndInOnePass) {
   for (const TextTable& table : {LoadByLines(c.data), LoadInOnePass(c.data)}) {
     EXPECT_EQ(table.size(), c.expected.size());
     for (const auto& [key, text] : c.expected) {
-      const char* stored = table.Find(key);
-      ASSERT_NE(stored, nullptr) << "key \"" << key << "\"";
-      EXPECT_EQ(std::string(stored), text) << "key \"" << key << "\"";
+      const std::optional<std::string_view> stored = table.Find(key);
+      ASSERT_TRUE(stored) << "key \"" << key << "\"";
+      EXPECT_EQ(std::string(*stored), text) << "key \"" << key << "\"";
     }
   }
 }
@@ -100,10 +102,10 @@ TEST(TextTable, KeysAreCaseSensitiveAndReplacedInPlace) {
   table.Store("key", "two");
   table.Store("KEY", "three");
   EXPECT_EQ(table.size(), 2u);
-  EXPECT_STREQ(table.Find("KEY"), "three");
-  EXPECT_STREQ(table.Find("key"), "two");
-  EXPECT_EQ(table.Find("Key"), nullptr);
-  EXPECT_EQ(table.Find(""), nullptr);
+  EXPECT_EQ(table.Find("KEY"), "three");
+  EXPECT_EQ(table.Find("key"), "two");
+  EXPECT_FALSE(table.Find("Key"));
+  EXPECT_FALSE(table.Find(""));
 }
 
 TEST(TextTable, KeepsEveryEntryAcrossGrowth) {
@@ -111,9 +113,9 @@ TEST(TextTable, KeepsEveryEntryAcrossGrowth) {
   for (int i = 0; i < 5000; ++i) table.Store("K" + std::to_string(i), std::to_string(i * 7));
   ASSERT_EQ(table.size(), 5000u);
   for (int i = 0; i < 5000; ++i) {
-    const char* text = table.Find("K" + std::to_string(i));
-    ASSERT_NE(text, nullptr) << i;
-    EXPECT_EQ(std::string(text), std::to_string(i * 7));
+    const std::optional<std::string_view> text = table.Find("K" + std::to_string(i));
+    ASSERT_TRUE(text) << i;
+    EXPECT_EQ(*text, std::to_string(i * 7));
   }
 }
 

@@ -4,10 +4,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "framework.h"
 #include "tests/support/test_helpers.h"
+#include "text/lookup_text.h"
 #include "text/message_keys.h"
 #include "text/text_lines.h"
 #include "text/text_loader.h"
@@ -58,10 +61,26 @@ TEST_F(LoadTextTableTest, LoadsEveryTextOfTheStagedLibrary) {
   });
   EXPECT_EQ(g_textTable.size(), expected.size());
   for (const MessageKey& key : kMessageKeys) {
-    const char* text = g_textTable.Find(key.key);
-    ASSERT_NE(text, nullptr) << key.key;
-    EXPECT_STREQ(text, expected.Find(key.key)) << key.key;
+    const std::optional<std::string_view> text = g_textTable.Find(key.key);
+    ASSERT_TRUE(text) << key.key;
+    EXPECT_EQ(text, expected.Find(key.key)) << key.key;
   }
+}
+
+// The table refers to the texts in the library's bytes: its own reference keeps them there
+// after UnloadResourceLibrary, as a launch thread may still look up its message, and goes
+// with the table.
+TEST_F(LoadTextTableTest, TextsOutliveTheUnloadOfTheLibraryUntilTheTableIsCleared) {
+  LibraryFolder(ZRT_DIST_DIR);
+  ASSERT_TRUE(LoadTextTable());
+  const std::string title(g_textTable.Find("STR_ZRT_TITLE").value_or("(none)"));
+  UnloadResourceLibrary();
+  ASSERT_NE(GetModuleHandleA("ZRTLauncherRes.dll"), nullptr);
+  EXPECT_EQ(LookupText("STR_ZRT_TITLE"), title);
+  EXPECT_NE(title, "STR_ZRT_TITLE");
+  g_textTable.Clear();
+  EXPECT_EQ(GetModuleHandleA("ZRTLauncherRes.dll"), nullptr);
+  EXPECT_EQ(LookupText("STR_ZRT_TITLE"), "STR_ZRT_TITLE");
 }
 
 uint32_t Le32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
