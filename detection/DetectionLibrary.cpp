@@ -17,23 +17,16 @@ const char kLibraryName[] = "HwSurvey.dll";
 const char kLogFileName[] = "Detection.log";
 const char kResultFileName[] = "Detection.db";
 
-// A text file opened for writing, created when missing, closed on destruction. Line feeds are
-// written as CR LF, as a text-mode file does; a line that already ends in CR LF (the problem
-// lines) is written as it is rather than with a doubled CR.
-//
-// The new text goes over the old bytes and the file is cut after it when it is closed, so it
-// ends as one truncated at the open would (empty when nothing was written): a dump of a
-// megabyte truncated first cost more than its whole write, the system freeing the old pages
-// only to take new ones.
+// A text file opened for writing, truncated, closed on destruction. Line feeds are written as
+// CR LF, as a text-mode file does; a line that already ends in CR LF (the problem lines) is
+// written as it is rather than with a doubled CR.
 class TextFileWriter {
  public:
   explicit TextFileWriter(const char* fileName)
-      : file_(CreateFileA(fileName, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+      : file_(CreateFileA(fileName, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr)) {}
   ~TextFileWriter() {
-    if (!IsOpen()) return;
-    SetEndOfFile(file_);
-    CloseHandle(file_);
+    if (IsOpen()) CloseHandle(file_);
   }
   TextFileWriter(const TextFileWriter&) = delete;
   TextFileWriter& operator=(const TextFileWriter&) = delete;

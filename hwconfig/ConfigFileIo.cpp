@@ -80,12 +80,9 @@ bool ReadConfigFile(const char* path, size_t maxBytes, std::string& text) {
   return true;
 }
 
-// The text is on the disk before the rename, so the name gives the old file or the whole new
-// one even after a power loss; the rename itself is not waited for (MOVEFILE_WRITE_THROUGH):
-// a second flush of the disk that would only decide which of the two whole files it is.
 bool ReplaceConfigFile(const char* path, const char* temporaryPath, const std::string& text) {
   if (WriteChecked(temporaryPath, text) &&
-      MoveFileExA(temporaryPath, path, MOVEFILE_REPLACE_EXISTING))
+      MoveFileExA(temporaryPath, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return true;
   DeleteFileA(temporaryPath);
   return false;

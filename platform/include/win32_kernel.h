@@ -299,10 +299,6 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead,
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten,
                LPOVERLAPPED overlapped);
 BOOL FlushFileBuffers(HANDLE file);
-// SetEndOfFile makes the file end at the handle's position (after the bytes written so far):
-// what lay beyond is cut, so a file rewritten over its old bytes ends as if it had been
-// truncated first. The handle needs write access (else ERROR_ACCESS_DENIED).
-BOOL SetEndOfFile(HANDLE file);
 
 // The standard handles, on the process's descriptors 0, 1 and 2: always the same handle for
 // each; ReadFile on a pipe or terminal returns what has arrived (0 bytes at the end of input).

@@ -326,21 +326,6 @@ BOOL FlushFileBuffers(HANDLE file) {
   return TRUE;
 }
 
-BOOL SetEndOfFile(HANDLE file) {
-  auto object = zrt::ObjectAs<zrt::FileObject>(file);
-  if (!object) return FALSE;
-  if (!object->May(GENERIC_WRITE)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
-  const off_t position = lseek(object->Descriptor(), 0, SEEK_CUR);
-  if (position < 0 || ftruncate(object->Descriptor(), position) != 0) {
-    SetLastError(zrt::ErrorFromErrno(errno));
-    return FALSE;
-  }
-  return TRUE;
-}
-
 DWORD GetFileSize(HANDLE file, LPDWORD fileSizeHigh) {
   auto object = zrt::ObjectAs<zrt::FileObject>(file);
   struct stat info;

@@ -1,6 +1,5 @@
 // Files: open dispositions and their errors, sharing between handles of this process and of
-// another one (also one that is terminated), deletion of a file in use, reads and writes, the
-// end of a file set where it was written to.
+// another one (also one that is terminated), deletion of a file in use, reads and writes.
 #include <string>
 
 #include "conformance.h"
@@ -189,34 +188,6 @@ TEST_F(Files, ReadsAndWritesMoveWholeBuffersAndRespectTheAccess) {
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
   CloseHandle(reader);
   EXPECT_FALSE(ReadFile(reader, small, sizeof small, &done, nullptr));
-  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
-}
-
-TEST_F(Files, SetEndOfFileCutsTheFileAtTheWritePosition) {
-  const struct {
-    const char* old;
-    const char* written;
-  } cases[] = {{"old text, longer than the new", "new"}, {"old", "new text"}, {"old", ""}};
-  for (const auto& c : cases) {
-    Put(c.old);
-    HANDLE writer = Open(GENERIC_WRITE, 0, OPEN_ALWAYS);
-    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
-    DWORD done = 0;
-    const DWORD length = static_cast<DWORD>(std::string(c.written).size());
-    EXPECT_TRUE(WriteFile(writer, c.written, length, &done, nullptr));
-    EXPECT_TRUE(SetEndOfFile(writer)) << c.old;
-    EXPECT_EQ(GetFileSize(writer, nullptr), length);
-    CloseHandle(writer);
-    EXPECT_EQ(Contents(), c.written);
-  }
-  HANDLE reader = Open(GENERIC_READ, FILE_SHARE_READ);
-  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
-  EXPECT_FALSE(SetEndOfFile(reader));
-  const bool wineSaysInvalid = ZRT_ON_WINE("Wine names a handle without write access invalid");
-  EXPECT_EQ(GetLastError(), wineSaysInvalid ? ERROR_INVALID_HANDLE : ERROR_ACCESS_DENIED);
-  CloseHandle(reader);
-  EXPECT_EQ(Contents(), "");
-  EXPECT_FALSE(SetEndOfFile(reader));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }
 
