@@ -1,5 +1,7 @@
 // CheckDisplayModes: the distinct display modes of at least 640 x 480 at 16 bits per pixel,
 // in the order in which detection lists them.
+#include <algorithm>
+
 #include "detection/FixedText.h"
 #include "detection/LauncherInterpreter.h"
 #include "text/text.h"
@@ -9,11 +11,17 @@ namespace {
 const uint32_t kMinWidth = 640;
 const uint32_t kMinHeight = 480;
 const uint32_t kMinBitsPerPixel = 16;
+const size_t kModesReservedAtOnce = 4096;
 
 }  // namespace
 
 void LauncherInterpreter::CheckDisplayModes(Detection::DetectionResults& results) {
   const unsigned count = results.GetCount(HalKey("modes"));
+  // Room for the modes of a usual card at once; a count beyond it (the library's to tell)
+  // grows the collections as modes come.
+  const size_t room = std::min<size_t>(count, kModesReservedAtOnce);
+  resolutions_.reserve(resolutions_.size() + room);
+  seenModes_.reserve(seenModes_.size() + room);
   // The same three keys for every mode: built once, not once per mode.
   const std::string widthKey = HalKey("modes/width");
   const std::string heightKey = HalKey("modes/height");
@@ -31,8 +39,9 @@ void LauncherInterpreter::CheckDisplayModes(Detection::DetectionResults& results
 
 void LauncherInterpreter::AppendDisplayMode(uint32_t width, uint32_t height,
                                             uint32_t bitsPerPixel) {
+  if (!seenModes_.insert({width, height, bitsPerPixel}).second) return;
   char text[48];  // "%d,%d,%d"
   FixedText(text, sizeof text) << static_cast<int>(width) << "," << static_cast<int>(height) << ","
                                << static_cast<int>(bitsPerPixel);
-  if (seenModes_.insert(text).second) resolutions_.push_back(text);
+  resolutions_.emplace_back(text);
 }

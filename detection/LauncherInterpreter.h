@@ -106,7 +106,22 @@ class LauncherInterpreter : public Detection::Interpreter {
   std::string RebuiltHardwareConfig() const;
 
   std::string adapterDescription_;
-  std::unordered_set<std::string> seenModes_;  // the texts of resolutions_
+  // A mode's three numbers: its "%d,%d,%d" text is the same for the same numbers only, so
+  // the modes seen are told apart by their numbers, and a repeated mode's text is never made.
+  struct DisplayMode {
+    uint32_t width, height, bitsPerPixel;
+    bool operator==(const DisplayMode& other) const {
+      return width == other.width && height == other.height &&
+             bitsPerPixel == other.bitsPerPixel;
+    }
+  };
+  struct DisplayModeHash {
+    size_t operator()(const DisplayMode& mode) const {
+      return (mode.width * 0x9E3779B1u) ^ (mode.height * 0x85EBCA77u) ^
+             (mode.bitsPerPixel * 0xC2B2AE3Du);
+    }
+  };
+  std::unordered_set<DisplayMode, DisplayModeHash> seenModes_;  // those of resolutions_
   std::vector<std::string> resolutions_;
   std::vector<std::unique_ptr<AdapterFormat>> adapterFormats_;
   CapsValues caps_;

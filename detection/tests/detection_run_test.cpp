@@ -222,6 +222,30 @@ TEST_F(DetectionRunTest, AFailedDetectionAsksWhetherToLaunchAnyway) {
   }
 }
 
+// "Detection.db" of an earlier run, longer or shorter, ends as a fresh one would: nothing of
+// it is left after the new text, and a dump that fails leaves the file empty.
+TEST_F(DetectionRunTest, DetectionDbOfAnEarlierRunIsReplacedWhole) {
+  Sample("fails-several.results");
+  // Read once by the process: the dialog of each run, then the failure's box.
+  Script("click 1\nclick 1\nclick 1\nclick 1\nNO\n");
+  Run();
+  const std::string fresh = DetectionDb();
+  ASSERT_NE(std::string::npos, fresh.find("END User Errors"));
+  for (const std::string& old : {std::string(3 * fresh.size(), 's'), std::string("short"),
+                                 std::string()}) {
+    std::ofstream(folder / "Detection.db", std::ios::binary) << old;
+    Run();
+    EXPECT_EQ(fresh, DetectionDb()) << old.size() << " bytes before";
+  }
+  std::ifstream sample(fs::path(HWSURVEY_SAMPLES_DIR) / "meets-requirements.results");
+  std::stringstream text;
+  text << sample.rdbuf() << "!fail DumpResults = survey broke\n";
+  Results(text.str());
+  std::ofstream(folder / "Detection.db", std::ios::binary) << fresh;
+  EXPECT_FALSE(Run());
+  EXPECT_EQ("", DetectionDb());
+}
+
 TEST_F(DetectionRunTest, AKeyMissingOutsideTheChecksKeepsHardwareIni) {
   WritePrivateProfileStringA("VIDEO", "Description", "from an earlier run", "Hardware.ini");
   WritePrivateProfileStringA("CONFIG", "Version", "1", "Hardware.ini");
