@@ -46,8 +46,9 @@ std::string ProgramFolder() {
 // path and the system's library folders, as LoadLibraryA looks (the build's programs outside
 // the install folder find the staged one through their run path); never from the current
 // directory. Its functions are bound as they are first called: the module and its twenty-odd
-// libraries (our own build's, found at load or not at all) import thousands of functions, of
-// which the program calls a few hundred, and binding all of them delays the first window.
+// libraries import thousands of functions, of which a program calls a few hundred, and binding
+// all of them at the load delays the first window. (The module is linked with no undefined
+// symbol, so none is missing at a call; a missing library still fails the load.)
 DisplayToolkit* OpenToolkit() {
   const std::string folder = ProgramFolder();
   void* module = nullptr;

@@ -62,19 +62,14 @@ uint32_t PaletteColour(const BYTE* palette, size_t entries, size_t index) {
   return (static_cast<uint32_t>(quad[2]) << 16) | (static_cast<uint32_t>(quad[1]) << 8) | quad[0];
 }
 
-uint32_t PixelAt(const BYTE* row, LONG x, int bits, const BYTE* palette, size_t entries) {
+// A pixel of a bitmap with a colour table (1, 4 or 8 bits); true-colour rows have a loop of
+// their own (DecodeTrueColourRow).
+uint32_t PaletteColourAt(const BYTE* row, size_t x, unsigned bits, const BYTE* palette,
+                         size_t entries) {
   switch (bits) {
     case 1: return PaletteColour(palette, entries, (row[x / 8] >> (7 - x % 8)) & 1);
     case 4: return PaletteColour(palette, entries, (row[x / 2] >> (x % 2 ? 0 : 4)) & 15);
-    case 8: return PaletteColour(palette, entries, row[x]);
-    case 24: {
-      const BYTE* p = row + x * 3;
-      return (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[0];
-    }
-    default: {  // 32: blue, green, red, unused
-      const BYTE* p = row + x * 4;
-      return (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[0];
-    }
+    default: return PaletteColour(palette, entries, row[x]);  // 8
   }
 }
 
@@ -153,8 +148,7 @@ void DecodePixels(const BYTE* data, const DibLayout& layout, std::vector<uint32_
       DecodeTrueColourRow<4>(row, layout.columns, out);
     } else {
       for (size_t x = 0; x < layout.columns; ++x)
-        out[x] = PixelAt(row, static_cast<LONG>(x), static_cast<int>(layout.bits), palette,
-                         layout.entries);
+        out[x] = PaletteColourAt(row, x, layout.bits, palette, layout.entries);
     }
   }
 }
