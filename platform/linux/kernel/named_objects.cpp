@@ -230,8 +230,12 @@ std::unique_ptr<SyncStateHolder> OpenNamed(const std::string& folder, const std:
     return nullptr;
   }
   if (unheld) {
-    if (ftruncate(fd, 0) == 0 && ftruncate(fd, sizeof(SyncState)) == 0) state = MapState(fd);
+    // Sized, never cut to nothing first: ext4 flushes a file cut to size 0 when it is closed
+    // (its guard for files rewritten in place), a disk write on every close of a name. A
+    // leftover's old state is cleared through the mapping instead.
+    if (ftruncate(fd, sizeof(SyncState)) == 0) state = MapState(fd);
     if (state) {
+      std::memset(static_cast<void*>(state), 0, sizeof(SyncState));
       initialise(*state, context);
       state->kind = static_cast<uint32_t>(kind);
       state->magic = kSyncStateMagic;

@@ -1,6 +1,7 @@
 #include "process_maps.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -96,11 +97,18 @@ bool ForEachMapping(unsigned long processId, bool (*visit)(const Mapping&, void*
     const ssize_t got = read(fd, chunk, sizeof chunk);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
-    for (ssize_t i = 0; i < got && going; ++i) {
-      if (chunk[i] != '\n') {
-        if (lineLength + 1 < sizeof line) line[lineLength++] = chunk[i];
-        continue;
-      }
+    // Line by line, each found and copied whole (a line may go on in the next chunk).
+    const char* at = chunk;
+    const char* const end = chunk + got;
+    while (at < end && going) {
+      const char* newline = static_cast<const char*>(memchr(at, '\n', end - at));
+      const size_t piece = static_cast<size_t>((newline ? newline : end) - at);
+      const size_t room = sizeof line - 1 - lineLength;
+      const size_t kept = piece < room ? piece : room;
+      memcpy(line + lineLength, at, kept);
+      lineLength += kept;
+      if (!newline) break;
+      at = newline + 1;
       line[lineLength] = 0;
       lineLength = 0;
       Mapping mapping;

@@ -93,6 +93,43 @@ TEST_F(LinuxSync, AHolderKilledWithSigkillLeavesNoNameBehindUnlessAnotherHolds) 
   EXPECT_TRUE(NamespaceEntries().empty());
 }
 
+// The file of a name whose only holder was killed stays until the name is used again; a new
+// object of that name starts as created, nothing of the dead holder's state left in it: an
+// event it had set is not signalled, a mutex it owned is free (not abandoned).
+TEST_F(LinuxSync, ANameLeftByAKilledHolderStartsAfreshWhenCreatedAgain) {
+  struct Case {
+    const char* holderCommands;
+    HANDLE (*createAgain)();
+    DWORD waitResult;
+  };
+  const Case table[] = {
+      {"event left set left", [] { return ManualEvent("left"); }, WAIT_TIMEOUT},
+      {"mutex left", [] { return CreateMutexA(nullptr, FALSE, "left"); }, WAIT_OBJECT_0},
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.holderCommands);
+    HANDLE ready = ManualEvent("ready");
+    DWORD pid = 0;
+    HANDLE holder = Start(SyncHelper(),
+                          std::string("child_sync ") + c.holderCommands +
+                              " open-event ready set ready hang",
+                          nullptr, &pid);
+    ASSERT_NE(holder, nullptr);
+    ASSERT_EQ(WaitForSingleObject(ready, 60000), WAIT_OBJECT_0);
+    ASSERT_EQ(kill(static_cast<pid_t>(pid), SIGKILL), 0);
+    EXPECT_EQ(Finish(holder), 1u);
+    ASSERT_EQ(NamespaceEntries().count("left"), 1u) << "the dead holder's file is still there";
+
+    HANDLE fresh = c.createAgain();
+    ASSERT_NE(fresh, nullptr) << GetLastError();
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS) << "a new object, not the dead holder's";
+    EXPECT_EQ(WaitForSingleObject(fresh, 0), c.waitResult);
+    CloseHandle(fresh);
+    CloseHandle(ready);
+  }
+  EXPECT_TRUE(NamespaceEntries().empty());
+}
+
 TEST_F(LinuxSync, ARelativeNamespaceFolderStaysTheSameWhenTheCurrentDirectoryChanges) {
   HANDLE ready = ManualEvent("ready");
   setenv("ZRT_OBJECTS_DIR", "objects", 1);  // relative to the child's start, scratch_

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "../ui/gdi_objects.h"
@@ -92,6 +93,43 @@ TEST(BitmapDecoding, DecodesBitmapsAtTheLimits) {
     EXPECT_EQ(static_cast<size_t>(c.header.width) * static_cast<size_t>(height),
               bitmap->pixels.size())
         << c.what;
+  }
+}
+
+// Rows of 24- and 32-bit pixels, bottom-up, of widths with and without row padding, the last
+// row ending exactly where the data ends: blue, green, red bytes give 0xRRGGBB, and the fourth
+// byte of a 32-bit pixel is not part of the colour.
+TEST(BitmapDecoding, TrueColourRowsGiveTheirColoursWhateverTheWidth) {
+  for (uint16_t bits : {uint16_t{24}, uint16_t{32}}) {
+    for (int32_t width : {1, 3, 4, 5}) {
+      SCOPED_TRACE(std::to_string(bits) + " bits, " + std::to_string(width) + " wide");
+      const size_t bytesPerPixel = bits / 8;
+      const size_t stride = (width * bytesPerPixel + 3) / 4 * 4;
+      std::vector<BYTE> bytes = Dib({width, 2, bits}, 2 * stride);
+      BYTE* rows = bytes.data() + sizeof(BITMAPINFOHEADER);
+      for (int line = 0; line < 2; ++line) {
+        for (int x = 0; x < width; ++x) {
+          BYTE* pixel = rows + line * stride + x * bytesPerPixel;
+          pixel[0] = static_cast<BYTE>(0x10 + x);         // blue
+          pixel[1] = static_cast<BYTE>(0x20 + line);      // green
+          pixel[2] = static_cast<BYTE>(0x80 + x + line);  // red
+          if (bytesPerPixel == 4) pixel[3] = 0xEE;        // unused
+        }
+      }
+      const auto bitmap = DecodeDib(bytes.data(), bytes.size());
+      ASSERT_NE(nullptr, bitmap);
+      ASSERT_EQ(static_cast<size_t>(width) * 2, bitmap->pixels.size());
+      for (int y = 0; y < 2; ++y) {
+        const int line = 1 - y;  // bottom-up: the last row in the data is the top one
+        for (int x = 0; x < width; ++x) {
+          const uint32_t expected = static_cast<uint32_t>(0x80 + x + line) << 16 |
+                                    static_cast<uint32_t>(0x20 + line) << 8 |
+                                    static_cast<uint32_t>(0x10 + x);
+          EXPECT_EQ(expected, bitmap->pixels[static_cast<size_t>(y) * width + x])
+              << "at " << x << ", " << y;
+        }
+      }
+    }
   }
 }
 

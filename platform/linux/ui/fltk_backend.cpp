@@ -45,13 +45,16 @@ std::string ProgramFolder() {
 // The module from the program's own folder, else by its bare name from the program's library
 // path and the system's library folders, as LoadLibraryA looks (the build's programs outside
 // the install folder find the staged one through their run path); never from the current
-// directory.
+// directory. Its functions are bound as they are first called: the module and its twenty-odd
+// libraries import thousands of functions, of which a program calls a few hundred, and binding
+// all of them at the load delays the first window. (The module is linked with no undefined
+// symbol, so none is missing at a call; a missing library still fails the load.)
 DisplayToolkit* OpenToolkit() {
   const std::string folder = ProgramFolder();
   void* module = nullptr;
   if (!folder.empty())
-    module = dlopen((folder + "/" + kDisplayModuleName).c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!module) module = dlopen(kDisplayModuleName, RTLD_NOW | RTLD_LOCAL);
+    module = dlopen((folder + "/" + kDisplayModuleName).c_str(), RTLD_LAZY | RTLD_LOCAL);
+  if (!module) module = dlopen(kDisplayModuleName, RTLD_LAZY | RTLD_LOCAL);
   if (!module) return nullptr;
   auto open = reinterpret_cast<OpenDisplayToolkitFunction>(dlsym(module, kOpenDisplayToolkitName));
   DisplayToolkit* opened = open ? open(&kCallbacks) : nullptr;

@@ -62,19 +62,14 @@ uint32_t PaletteColour(const BYTE* palette, size_t entries, size_t index) {
   return (static_cast<uint32_t>(quad[2]) << 16) | (static_cast<uint32_t>(quad[1]) << 8) | quad[0];
 }
 
-uint32_t PixelAt(const BYTE* row, LONG x, int bits, const BYTE* palette, size_t entries) {
+// A pixel of a bitmap with a colour table (1, 4 or 8 bits); true-colour rows have a loop of
+// their own (DecodeTrueColourRow).
+uint32_t PaletteColourAt(const BYTE* row, size_t x, unsigned bits, const BYTE* palette,
+                         size_t entries) {
   switch (bits) {
     case 1: return PaletteColour(palette, entries, (row[x / 8] >> (7 - x % 8)) & 1);
     case 4: return PaletteColour(palette, entries, (row[x / 2] >> (x % 2 ? 0 : 4)) & 15);
-    case 8: return PaletteColour(palette, entries, row[x]);
-    case 24: {
-      const BYTE* p = row + x * 3;
-      return (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[0];
-    }
-    default: {  // 32: blue, green, red, unused
-      const BYTE* p = row + x * 4;
-      return (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[0];
-    }
+    default: return PaletteColour(palette, entries, row[x]);  // 8
   }
 }
 
@@ -122,6 +117,23 @@ std::optional<DibLayout> ReadLayout(const BYTE* data, size_t size) {
                    entries, paletteOffset, offset, stride};
 }
 
+// One row of blue, green, red pixels (each followed by an unused byte when 4 bytes wide), the
+// layout of a splash picture, where the general loop looks up the depth at every pixel. Read
+// as a little-endian word, a pixel's bytes are 0x..RRGGBB already; the row's last pixel is
+// read byte by byte, as its word could reach past the end of the bitmap's data.
+template <size_t kBytesPerPixel>
+void DecodeTrueColourRow(const BYTE* row, size_t columns, uint32_t* out) {
+  static_assert(kBytesPerPixel == 3 || kBytesPerPixel == 4, "true-colour pixels only");
+  if (columns == 0) return;
+  for (size_t x = 0; x + 1 < columns; ++x, row += kBytesPerPixel) {
+    uint32_t word;
+    std::memcpy(&word, row, sizeof word);
+    out[x] = word & 0xFFFFFF;
+  }
+  out[columns - 1] =
+      (static_cast<uint32_t>(row[2]) << 16) | (static_cast<uint32_t>(row[1]) << 8) | row[0];
+}
+
 void DecodePixels(const BYTE* data, const DibLayout& layout, std::vector<uint32_t>& pixels) {
   const BYTE* palette = data + layout.paletteOffset;
   const BYTE* rows = data + layout.rowsOffset;
@@ -129,10 +141,14 @@ void DecodePixels(const BYTE* data, const DibLayout& layout, std::vector<uint32_
   for (size_t y = 0; y < layout.lines; ++y) {
     const size_t line = layout.bottomUp ? layout.lines - 1 - y : y;
     const BYTE* row = rows + static_cast<size_t>(layout.stride) * line;
-    for (size_t x = 0; x < layout.columns; ++x) {
-      pixels[y * layout.columns + x] = PixelAt(row, static_cast<LONG>(x),
-                                               static_cast<int>(layout.bits), palette,
-                                               layout.entries);
+    uint32_t* out = pixels.data() + y * layout.columns;
+    if (layout.bits == 24) {
+      DecodeTrueColourRow<3>(row, layout.columns, out);
+    } else if (layout.bits == 32) {
+      DecodeTrueColourRow<4>(row, layout.columns, out);
+    } else {
+      for (size_t x = 0; x < layout.columns; ++x)
+        out[x] = PaletteColourAt(row, x, layout.bits, palette, layout.entries);
     }
   }
 }

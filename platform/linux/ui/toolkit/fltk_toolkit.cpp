@@ -413,10 +413,39 @@ extern "C" __attribute__((visibility("default"))) XIM XOpenIM(Display*, struct _
   return nullptr;
 }
 
+namespace zrt::ui {
+namespace {
+
+// The atoms that the toolkit (as it opens the display and shows a window), Xlib (as it names a
+// window's locale) and this module intern, each with one XInternAtom and so one round trip to
+// the server. Xlib keeps the atoms it has interned and answers those calls from what it keeps,
+// so all of them are asked for at once, in one round trip, before the toolkit asks. A name
+// missing here costs its round trip again; the atoms are the same either way.
+const char* const kAtomsInternedOneByOne[] = {
+    "WM_DELETE_WINDOW", "WM_PROTOCOLS", "_MOTIF_WM_HINTS", "TARGETS", "CLIPBOARD", "TIMESTAMP",
+    "PRIMARY_TIMESTAMP", "CLIPBOARD_TIMESTAMP", "XdndAware", "XdndSelection", "XdndEnter",
+    "XdndTypeList", "XdndPosition", "XdndLeave", "XdndDrop", "XdndStatus", "XdndActionCopy",
+    "XdndFinished", "text/uri-list", "text/plain;charset=UTF-8", "text/plain;charset=utf-8",
+    "text/plain", "TEXT", "COMPOUND_TEXT", "UTF8_STRING", "image/bmp", "image/png", "INCR",
+    "_NET_WM_PID", "_NET_WM_NAME", "_NET_WM_ICON_NAME", "_NET_SUPPORTING_WM_CHECK",
+    "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_FULLSCREEN_MONITORS", "_NET_WORKAREA",
+    "_NET_WM_ICON", "_NET_ACTIVE_WINDOW", "WM_LOCALE_NAME", "_NET_WM_STATE_SKIP_TASKBAR",
+    "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG"};
+
+void InternAtomsAtOnce(Display* display) {
+  constexpr int count = sizeof kAtomsInternedOneByOne / sizeof kAtomsInternedOneByOne[0];
+  Atom atoms[count];
+  XInternAtoms(display, const_cast<char**>(kAtomsInternedOneByOne), count, False, atoms);
+}
+
+}  // namespace
+}  // namespace zrt::ui
+
 extern "C" __attribute__((visibility("default"))) zrt::ui::DisplayToolkit* ZrtOpenDisplayToolkit(
     const zrt::ui::DisplayCallbacks* callbacks) {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return nullptr;
+  zrt::ui::InternAtomsAtOnce(display);
   // The toolkit warns once that it found no input method (above): nothing for the player.
   void (*warning)(const char*, ...) = Fl::warning;
   Fl::warning = zrt::ui::IgnoreWarning;
