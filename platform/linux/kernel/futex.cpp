@@ -42,7 +42,7 @@ long WaitVector(std::atomic<uint32_t>* const* counters, const uint32_t* expected
 // any other counter is seen within the slice.
 void WaitFirstInSlices(std::atomic<uint32_t>* const* counters, const uint32_t* expected,
                        uint64_t deadlineMs) {
-  uint64_t sliceEnd = MonotonicMs() + 10;
+  const uint64_t sliceEnd = MonotonicMs() + 10;
   SleepOnCounter(counters[0], expected[0],
                  (sliceEnd < deadlineMs ? sliceEnd : deadlineMs) * kNsPerMs);
 }

@@ -7,6 +7,7 @@
 #include "message_queue.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <map>
 #include <time.h>
 
@@ -269,12 +270,13 @@ void MessageQueue::Wait() {
       DisplayWait(seconds);
     } else {
       // One system call: the sleep ends when the next timer falls due or the queue changes.
-      SleepOnCounter(&changes_, seen,
-                     next == Clock::time_point::max()
-                         ? UINT64_MAX
-                         : static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                                     next.time_since_epoch())
-                                                     .count()));
+      const uint64_t dueNs =
+          next == Clock::time_point::max()
+              ? UINT64_MAX
+              : static_cast<uint64_t>(
+                    std::chrono::duration_cast<std::chrono::nanoseconds>(next.time_since_epoch())
+                        .count());
+      SleepOnCounter(&changes_, seen, dueNs);
     }
     lock.lock();
   }
