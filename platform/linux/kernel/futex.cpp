@@ -24,33 +24,27 @@ struct KernelTimespec {
 };
 constexpr uint32_t kFutexSize32 = 0x02;
 constexpr unsigned kMaxVector = 128;
+constexpr uint64_t kNsPerMs = 1000000;
 
 long WaitVector(std::atomic<uint32_t>* const* counters, const uint32_t* expected, unsigned count,
                 uint64_t deadlineMs) {
-  VectorWaiter waiters[kMaxVector] = {};
-  for (unsigned i = 0; i < count && i < kMaxVector; ++i) {
-    waiters[i].value = expected[i];
-    waiters[i].address = reinterpret_cast<uintptr_t>(counters[i]);
-    waiters[i].flags = kFutexSize32;
-  }
+  if (count > kMaxVector) count = kMaxVector;
+  VectorWaiter waiters[kMaxVector];  // only the first count are handed over
+  for (unsigned i = 0; i < count; ++i)
+    waiters[i] = VectorWaiter{expected[i], reinterpret_cast<uintptr_t>(counters[i]), kFutexSize32, 0};
   KernelTimespec deadline{static_cast<int64_t>(deadlineMs / 1000),
                           static_cast<int64_t>(deadlineMs % 1000) * 1000000};
-  return syscall(449 /* futex_waitv */, waiters, count < kMaxVector ? count : kMaxVector, 0,
+  return syscall(449 /* futex_waitv */, waiters, count, 0,
                  deadlineMs == UINT64_MAX ? nullptr : &deadline, CLOCK_MONOTONIC);
 }
 
 // Kernels without futex_waitv: sleep on the first counter in short slices, so a change of
 // any other counter is seen within the slice.
 void WaitFirstInSlices(std::atomic<uint32_t>* const* counters, const uint32_t* expected,
-                       unsigned count, uint64_t deadlineMs) {
-  const uint64_t now = MonotonicMs();
-  uint64_t sliceMs = count > 1 ? 10 : 1000;
-  if (deadlineMs != UINT64_MAX && deadlineMs - now < sliceMs) sliceMs = deadlineMs - now;
-  struct timespec slice {
-    static_cast<time_t>(sliceMs / 1000), static_cast<long>(sliceMs % 1000) * 1000000
-  };
-  syscall(SYS_futex, reinterpret_cast<uint32_t*>(counters[0]), FUTEX_WAIT, expected[0], &slice,
-          nullptr, 0);
+                       uint64_t deadlineMs) {
+  const uint64_t sliceEnd = MonotonicMs() + 10;
+  SleepOnCounter(counters[0], expected[0],
+                 (sliceEnd < deadlineMs ? sliceEnd : deadlineMs) * kNsPerMs);
 }
 
 }  // namespace
@@ -58,7 +52,8 @@ void WaitFirstInSlices(std::atomic<uint32_t>* const* counters, const uint32_t* e
 uint64_t MonotonicMs() {
   struct timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
+  // The nanoseconds fit 32 bits: no 64-bit division on a 32-bit machine.
+  return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint32_t>(now.tv_nsec) / 1000000u;
 }
 
 void WakeAll(std::atomic<uint32_t>* word) {
@@ -70,16 +65,26 @@ void BumpAndWake(std::atomic<uint32_t>* counter) {
   WakeAll(counter);
 }
 
+void SleepOnCounter(std::atomic<uint32_t>* counter, uint32_t expected, uint64_t deadlineNs) {
+  // FUTEX_WAIT_BITSET takes an absolute time on the monotonic clock.
+  struct timespec deadline {
+    static_cast<time_t>(deadlineNs / 1000000000u), static_cast<long>(deadlineNs % 1000000000u)
+  };
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(counter), FUTEX_WAIT_BITSET, expected,
+          deadlineNs == UINT64_MAX ? nullptr : &deadline, nullptr, FUTEX_BITSET_MATCH_ANY);
+}
+
 void SleepOnCounters(std::atomic<uint32_t>* const* counters, const uint32_t* expected,
                      unsigned count, uint64_t deadlineMs) {
   static std::atomic<bool> vectorMissing{false};
   if (count == 0) return;
-  if (deadlineMs != UINT64_MAX && MonotonicMs() >= deadlineMs) return;
+  const uint64_t deadlineNs = deadlineMs == UINT64_MAX ? UINT64_MAX : deadlineMs * kNsPerMs;
+  if (count == 1) return SleepOnCounter(counters[0], expected[0], deadlineNs);
   if (!vectorMissing.load(std::memory_order_relaxed)) {
     if (WaitVector(counters, expected, count, deadlineMs) >= 0 || errno != ENOSYS) return;
     vectorMissing.store(true, std::memory_order_relaxed);
   }
-  WaitFirstInSlices(counters, expected, count, deadlineMs);
+  WaitFirstInSlices(counters, expected, deadlineMs);
 }
 
 }  // namespace zrt

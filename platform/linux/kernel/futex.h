@@ -19,7 +19,11 @@ void WakeAll(std::atomic<uint32_t>* word);
 void SleepOnCounters(std::atomic<uint32_t>* const* counters, const uint32_t* expected,
                      unsigned count, uint64_t deadlineMs);
 
-// Milliseconds on the monotonic clock.
+// The same for one counter, with a deadline in nanoseconds on the monotonic clock
+// (UINT64_MAX: none); one system call, which also ends at once when the counter has moved.
+void SleepOnCounter(std::atomic<uint32_t>* counter, uint32_t expected, uint64_t deadlineNs);
+
+// Milliseconds on the monotonic clock, the clock of std::chrono::steady_clock too.
 uint64_t MonotonicMs();
 
 }  // namespace zrt

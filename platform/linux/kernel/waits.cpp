@@ -1,7 +1,6 @@
 // WaitForSingleObject and WaitForMultipleObjects over the objects' change counters.
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "futex.h"
 #include "handles.h"
@@ -31,15 +30,16 @@ std::shared_ptr<KernelObject> WaitableObjectOf(HANDLE handle) {
 }
 
 uint64_t DeadlineAfter(DWORD milliseconds) {
+  if (milliseconds == 0) return 0;  // a look: no clock is read
   return milliseconds == INFINITE ? UINT64_MAX : MonotonicMs() + milliseconds;
 }
 
-// Wait-any: the lowest index that can be taken wins, as on Windows.
-DWORD WaitAny(const std::vector<std::shared_ptr<KernelObject>>& objects, DWORD milliseconds) {
+// Wait-any: the lowest index that can be taken wins, as on Windows. Everything lives on the
+// stack: a wait is the watchdog's every tick, and allocates nothing.
+DWORD WaitAny(const std::shared_ptr<KernelObject>* objects, unsigned count, DWORD milliseconds) {
   const uint64_t deadline = DeadlineAfter(milliseconds);
-  const unsigned count = static_cast<unsigned>(objects.size());
-  std::vector<std::atomic<uint32_t>*> counters(count);
-  std::vector<uint32_t> seen(count);
+  std::atomic<uint32_t>* counters[MAXIMUM_WAIT_OBJECTS];
+  uint32_t seen[MAXIMUM_WAIT_OBJECTS];
   for (unsigned i = 0; i < count; ++i) counters[i] = objects[i]->ChangeCounter();
   for (;;) {
     // Counters are read before the objects are tried, so a change in between ends the sleep.
@@ -56,13 +56,22 @@ DWORD WaitAny(const std::vector<std::shared_ptr<KernelObject>>& objects, DWORD m
           break;
       }
     }
+    if (deadline == 0) return WAIT_TIMEOUT;
     const uint64_t now = MonotonicMs();
     if (deadline != UINT64_MAX && now >= deadline) return WAIT_TIMEOUT;
     uint64_t until = deadline;
     if (polling && (until == UINT64_MAX || until - now > kPollingSliceMs))
       until = now + kPollingSliceMs;
-    SleepOnCounters(counters.data(), seen.data(), count, until);
+    SleepOnCounters(counters, seen, count, until);
   }
+}
+
+// The waitable object behind a handle, or null with ERROR_INVALID_HANDLE set.
+std::shared_ptr<KernelObject> WaitableOrFail(HANDLE handle) {
+  auto object = WaitableObjectOf(handle);
+  if (object && object->ChangeCounter()) return object;
+  SetLastError(ERROR_INVALID_HANDLE);
+  return nullptr;
 }
 
 }  // namespace
@@ -74,18 +83,15 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
     SetLastError(ERROR_INVALID_PARAMETER);
     return WAIT_FAILED;
   }
-  std::vector<std::shared_ptr<zrt::KernelObject>> objects;
+  std::shared_ptr<zrt::KernelObject> objects[MAXIMUM_WAIT_OBJECTS];
   for (DWORD i = 0; i < count; ++i) {
-    auto object = zrt::WaitableObjectOf(handles[i]);
-    if (!object || !object->ChangeCounter()) {
-      SetLastError(ERROR_INVALID_HANDLE);
-      return WAIT_FAILED;
-    }
-    objects.push_back(std::move(object));
+    objects[i] = zrt::WaitableOrFail(handles[i]);
+    if (!objects[i]) return WAIT_FAILED;
   }
-  return zrt::WaitAny(objects, milliseconds);
+  return zrt::WaitAny(objects, count, milliseconds);
 }
 
 DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds) {
-  return WaitForMultipleObjects(1, &object, FALSE, milliseconds);
+  const std::shared_ptr<zrt::KernelObject> waitable = zrt::WaitableOrFail(object);
+  return waitable ? zrt::WaitAny(&waitable, 1, milliseconds) : WAIT_FAILED;
 }

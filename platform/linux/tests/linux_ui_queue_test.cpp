@@ -104,6 +104,23 @@ TEST(ThreadTimer, GetMessageSleepsUntilTheTimerIsDue) {
   EXPECT_LT(cpuSeconds, 0.05);                      // and blocked, not spinning, meanwhile
 }
 
+// The sleep towards a far timer ends as soon as another thread posts, long before the timer.
+TEST(ThreadTimer, APostOfAnotherThreadEndsTheSleepTowardsALaterTimer) {
+  Drain();
+  const UINT_PTR id = SetTimer(nullptr, 0, 60000, nullptr);
+  const DWORD self = GetCurrentThreadId();
+  std::thread poster([self] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // until GetMessage sleeps
+    PostThreadMessageA(self, WM_APP + 3, 0, 0);
+  });
+  MSG msg{};
+  GetMessageA(&msg, nullptr, 0, 0);
+  poster.join();
+  EXPECT_EQ(WM_APP + 3u, msg.message);
+  EXPECT_TRUE(Drain().empty());  // the timer is not due yet
+  KillTimer(nullptr, id);
+}
+
 // --- the dialog keyboard ---------------------------------------------------------------------
 
 // A dialog stand-in for the keyboard: records the commands it gets and names its default

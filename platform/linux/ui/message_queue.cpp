@@ -7,6 +7,7 @@
 #include "message_queue.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <map>
 #include <time.h>
 
@@ -19,8 +20,14 @@ namespace zrt::ui {
 DWORD TickNow() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
+  // The nanoseconds fit 32 bits: no 64-bit division on a 32-bit machine.
   return static_cast<DWORD>(static_cast<unsigned long long>(now.tv_sec) * 1000u +
-                            static_cast<unsigned long long>(now.tv_nsec) / 1000000u);
+                            static_cast<unsigned long>(now.tv_nsec) / 1000000u);
+}
+
+DWORD TickOf(Clock::time_point when) {
+  return static_cast<DWORD>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count());
 }
 
 namespace {
@@ -144,7 +151,6 @@ void MessageQueue::Wake() {
     std::lock_guard<std::mutex> lock(mutex_);
     woken_ = true;
   }
-  changed_.notify_all();
   BumpAndWake(&changes_);
   if (isMainThread_ && DisplayActive()) DisplayWake();
 }
@@ -174,9 +180,8 @@ bool MessageQueue::RunCalls() {
   }
 }
 
-bool MessageQueue::TakePosted(MSG* msg, HWND window, UINT filterMin, UINT filterMax,
-                              bool remove) {
-  std::lock_guard<std::mutex> lock(mutex_);
+bool MessageQueue::TakePostedLocked(MSG* msg, HWND window, UINT filterMin, UINT filterMax,
+                                    bool remove) {
   for (auto it = posted_.begin(); it != posted_.end();) {
     MSG candidate = it->msg;
     if (it->key && !(candidate.hwnd = KeyTarget(it->msg.hwnd))) {
@@ -203,15 +208,18 @@ bool MessageQueue::TakePosted(MSG* msg, HWND window, UINT filterMin, UINT filter
   return false;
 }
 
-bool MessageQueue::TakeTimer(MSG* msg, HWND window, UINT filterMin, UINT filterMax,
-                             bool remove) {
-  if (!InRange(WM_TIMER, filterMin, filterMax)) return false;
-  std::lock_guard<std::mutex> lock(mutex_);
+bool MessageQueue::TakeTimerLocked(MSG* msg, HWND window, UINT filterMin, UINT filterMax,
+                                   bool remove) {
+  if (timers_.empty() || !InRange(WM_TIMER, filterMin, filterMax)) return false;
   const auto now = Clock::now();
   for (Timer& timer : timers_) {
     if (timer.due > now || !WindowMatches(timer.window, window)) continue;
-    *msg = MakeMessage(timer.window, WM_TIMER, timer.id,
-                       reinterpret_cast<LPARAM>(timer.proc));
+    *msg = MSG{};
+    msg->hwnd = timer.window;
+    msg->message = WM_TIMER;
+    msg->wParam = timer.id;
+    msg->lParam = reinterpret_cast<LPARAM>(timer.proc);
+    msg->time = TickOf(now);
     // The next period starts now, as on Windows: a late loop gets one tick, not a burst.
     if (remove) timer.due = now + timer.period;
     return true;
@@ -221,18 +229,20 @@ bool MessageQueue::TakeTimer(MSG* msg, HWND window, UINT filterMin, UINT filterM
 
 bool MessageQueue::Retrieve(MSG* msg, HWND window, UINT filterMin, UINT filterMax, bool remove) {
   if (isMainThread_ && DisplayActive()) DisplayPoll();
+  bool callsWaiting = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     postsSeen_ = posts_;  // what waits now is no longer new input
+    callsWaiting = !calls_.empty();
   }
-  RunCalls();
-  return TakePosted(msg, window, filterMin, filterMax, remove) ||
-         TakeTimer(msg, window, filterMin, filterMax, remove);
+  if (callsWaiting) RunCalls();
+  std::lock_guard<std::mutex> lock(mutex_);
+  return TakePostedLocked(msg, window, filterMin, filterMax, remove) ||
+         TakeTimerLocked(msg, window, filterMin, filterMax, remove);
 }
 
-bool MessageQueue::HasWorkLocked() const {
-  return woken_ || quitPosted_ || !posted_.empty() || !calls_.empty() ||
-         NextDueLocked() <= Clock::now();
+bool MessageQueue::HasWorkLocked(Clock::time_point nextDue) const {
+  return woken_ || quitPosted_ || !posted_.empty() || !calls_.empty() || nextDue <= Clock::now();
 }
 
 Clock::time_point MessageQueue::NextDueLocked() const {
@@ -243,9 +253,13 @@ Clock::time_point MessageQueue::NextDueLocked() const {
 
 void MessageQueue::Wait() {
   std::unique_lock<std::mutex> lock(mutex_);
-  if (isMainThread_ && DisplayActive()) {
-    if (!HasWorkLocked()) {
-      const auto next = NextDueLocked();
+  // Read before the queue is looked at: whatever is posted or woken after the look moves it,
+  // and the sleep below then ends at once.
+  const uint32_t seen = changes_.load();
+  const auto next = NextDueLocked();
+  if (!HasWorkLocked(next)) {
+    lock.unlock();
+    if (isMainThread_ && DisplayActive()) {
       // Without a timer the toolkit still wakes at least once a minute; a posted message
       // wakes it at once through DisplayWake.
       double seconds = 60.0;
@@ -253,18 +267,18 @@ void MessageQueue::Wait() {
         seconds = std::chrono::duration<double>(next - Clock::now()).count();
         seconds = std::max(0.0, std::min(seconds, 60.0));
       }
-      lock.unlock();
       DisplayWait(seconds);
-      lock.lock();
-    }
-  } else {
-    const auto next = NextDueLocked();
-    auto ready = [this] { return HasWorkLocked(); };
-    if (next == Clock::time_point::max()) {
-      changed_.wait(lock, ready);
     } else {
-      changed_.wait_until(lock, next, ready);
+      // One system call: the sleep ends when the next timer falls due or the queue changes.
+      const uint64_t dueNs =
+          next == Clock::time_point::max()
+              ? UINT64_MAX
+              : static_cast<uint64_t>(
+                    std::chrono::duration_cast<std::chrono::nanoseconds>(next.time_since_epoch())
+                        .count());
+      SleepOnCounter(&changes_, seen, dueNs);
     }
+    lock.lock();
   }
   woken_ = false;
 }

@@ -5,7 +5,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -20,6 +19,8 @@ using Clock = std::chrono::steady_clock;
 
 // Milliseconds on the clock of GetTickCount, for MSG::time and timer procedures.
 DWORD TickNow();
+// The same clock's reading at a time point of Clock (both are the monotonic clock).
+DWORD TickOf(Clock::time_point when);
 
 // The modifier keys held down with a key typed on the display.
 struct KeyModifiers {
@@ -79,14 +80,13 @@ class MessageQueue {
   };
 
   bool RunCalls();
-  bool TakePosted(MSG* msg, HWND window, UINT filterMin, UINT filterMax, bool remove);
-  bool TakeTimer(MSG* msg, HWND window, UINT filterMin, UINT filterMax, bool remove);
-  bool HasWorkLocked() const;
+  bool TakePostedLocked(MSG* msg, HWND window, UINT filterMin, UINT filterMax, bool remove);
+  bool TakeTimerLocked(MSG* msg, HWND window, UINT filterMin, UINT filterMax, bool remove);
+  bool HasWorkLocked(Clock::time_point nextDue) const;
   Clock::time_point NextDueLocked() const;
 
   const bool isMainThread_;
   std::mutex mutex_;
-  std::condition_variable changed_;
   std::deque<Posted> posted_;
   std::deque<std::function<void()>*> calls_;
   std::vector<Timer> timers_;
