@@ -2,29 +2,6 @@
 
 #include <cstring>
 
-namespace {
-
-// ShellExecuteA for a link click. On Windows the shell is loaded at the first click, from the
-// system's folder as its import would be, not with the program: SHELL32 and the libraries it
-// brings cost every start some milliseconds for a call that the launcher's one label never
-// makes. A shell that cannot be loaded goes unnoticed, as a failed call does.
-void OpenWithShell(LPCSTR verb, LPCSTR file) {
-#ifdef _WIN32
-  using ShellExecuteRoutine = decltype(&ShellExecuteA);
-  static const ShellExecuteRoutine shellExecute = [] {
-    HMODULE shell = LoadLibraryExA("SHELL32.DLL", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    return shell ? reinterpret_cast<ShellExecuteRoutine>(
-                       reinterpret_cast<void (*)()>(GetProcAddress(shell, "ShellExecuteA")))
-                 : nullptr;
-  }();
-  if (shellExecute) shellExecute(nullptr, verb, file, nullptr, nullptr, SW_SHOWNORMAL);
-#else
-  ShellExecuteA(nullptr, verb, file, nullptr, nullptr, SW_SHOWNORMAL);
-#endif
-}
-
-}  // namespace
-
 BEGIN_MESSAGE_MAP(LabelCtrl, CStatic)
   ON_WM_TIMER()
   ON_WM_LBUTTONDOWN()
@@ -401,10 +378,10 @@ void LabelCtrl::OnLButtonDown(UINT, CPoint) {
     }
   } else if (m_linkKind == kOpenLink) {
     const std::string target = m_linkTarget.empty() ? WindowTextOf() : m_linkTarget;
-    OpenWithShell("open", target.c_str());
+    AfxOpenWithShell("open", target.c_str());
   } else if (m_linkKind == kMailLink) {
     const std::string address = "mailto:" + WindowTextOf();
-    OpenWithShell(nullptr, address.c_str());
+    AfxOpenWithShell(nullptr, address.c_str());
   }
   Default();
 }

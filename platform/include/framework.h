@@ -444,6 +444,9 @@ HINSTANCE AfxGetInstanceHandle();
 //   {"event":"messagebox","caption":..,"text":..,"buttons":"OK"|"YESNO",
 //    "answer":"OK"|"YES"|"NO","scripted":true|false}
 int AfxMessageBox(LPCTSTR text, UINT type = MB_OK, UINT helpId = 0);
+// ShellExecuteA(nullptr, verb, file, nullptr, nullptr, SW_SHOWNORMAL) for a link the player
+// clicks; on Windows the shell is loaded at the first call, not with the program.
+void AfxOpenWithShell(LPCSTR verb, LPCSTR file);
 
 // --- drawing, controls and dialogs -------------------------------------------------------------
 //

@@ -39,13 +39,15 @@ std::vector<BYTE> Dib(const Header& h, size_t extra) {
   return bytes;
 }
 
+// A bitmap of a test table: what it stands for, its header and the bytes after it.
+struct DibCase {
+  const char* what;
+  Header header;
+  size_t extra;
+};
+
 TEST(BitmapDecoding, RefusesHeadersWhoseSizesWrapOrCannotBeHeld) {
-  struct Case {
-    const char* what;
-    Header header;
-    size_t extra;
-  };
-  const Case table[] = {
+  const DibCase table[] = {
       {"height INT_MIN, whose magnitude has no 32-bit value", {1, INT_MIN, 24}, 64},
       {"height INT_MIN at the widest", {32768, INT_MIN, 32}, 64},
       {"width INT_MIN", {INT_MIN, 1, 24}, 64},
@@ -64,7 +66,7 @@ TEST(BitmapDecoding, RefusesHeadersWhoseSizesWrapOrCannotBeHeld) {
       {"16 bits a pixel", {3, 2, 16}, 64},
       {"run-length compressed", {3, 2, 8, 1}, 2048},
   };
-  for (const Case& c : table) {
+  for (const DibCase& c : table) {
     const std::vector<BYTE> bytes = Dib(c.header, c.extra);
     EXPECT_EQ(nullptr, DecodeDib(bytes.data(), bytes.size())) << c.what;
   }
@@ -72,18 +74,13 @@ TEST(BitmapDecoding, RefusesHeadersWhoseSizesWrapOrCannotBeHeld) {
 }
 
 TEST(BitmapDecoding, DecodesBitmapsAtTheLimits) {
-  struct Case {
-    const char* what;
-    Header header;
-    size_t extra;
-  };
-  const Case table[] = {
+  const DibCase table[] = {
       {"the widest row", {32768, 1, 24}, 32768 * 3},
       {"the tallest column, top-down", {1, -32768, 32}, 32768 * 4},
       {"exactly the most pixels", {32768, 512, 1}, 8 + 512 * 4096},
       {"a colour table longer than the depth has", {2, 1, 1, BI_RGB, 0xFFFFFFFFu}, 256 * 4 + 4},
   };
-  for (const Case& c : table) {
+  for (const DibCase& c : table) {
     const std::vector<BYTE> bytes = Dib(c.header, c.extra);
     const auto bitmap = DecodeDib(bytes.data(), bytes.size());
     ASSERT_NE(nullptr, bitmap) << c.what;
