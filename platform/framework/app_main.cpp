@@ -2,9 +2,6 @@
 // AfxWinMain: the application's InitInstance, Run and ExitInstance, and the end of the process
 // with the result.
 #include "framework_core.h"
-#ifdef _WIN32
-#include <imm.h>
-#endif
 
 int AfxWinMain(HINSTANCE instance, HINSTANCE, LPTSTR commandLine, int show) {
   CWinApp* app = AfxGetApp();
@@ -15,13 +12,11 @@ int AfxWinMain(HINSTANCE instance, HINSTANCE, LPTSTR commandLine, int show) {
   app->m_hInstance = instance;
   app->m_lpCmdLine = commandLine;
   app->m_nCmdShow = show;
-#ifdef _WIN32
   // The programs of this framework take no typed text (the launcher's one edit control is
-  // read-only), so the main thread has no input method, as on Linux. Before the first window:
-  // else the first window activated starts the input method, and with it COM on the thread
-  // (some 10 ms under Wine, at the splash).
+  // read-only), so the main thread has no input method. Before the first window: else the
+  // first window activated starts the input method, and with it COM on the thread (some 10 ms
+  // under Wine, at the splash).
   ImmDisableIME(0);
-#endif
   int result = 0;
   if (!app->InitInstance()) {
     if (app->m_pMainWnd) app->m_pMainWnd->DestroyWindow();

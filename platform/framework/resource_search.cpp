@@ -4,13 +4,9 @@
 #include <vector>
 
 #include "framework.h"
-#ifdef _WIN32
-#include <psapi.h>
-#endif
 
 namespace {
 
-#ifdef _WIN32
 // The process's modules in load order: the loader's own list, which a module snapshot copies
 // entry by entry (under Wine a snapshot and its walk take some 8 ms; the list, 0.1 ms). Empty
 // when the list cannot be read.
@@ -27,36 +23,6 @@ std::vector<HMODULE> LoadedModules() {
     modules.resize(needed / sizeof(HMODULE) + 16);  // modules were loaded meanwhile
   }
 }
-#else
-// A module snapshot, closed with the object.
-class ModuleSnapshot {
- public:
-  ModuleSnapshot() : handle_(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, 0)) {}
-  ~ModuleSnapshot() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-  ModuleSnapshot(const ModuleSnapshot&) = delete;
-  ModuleSnapshot& operator=(const ModuleSnapshot&) = delete;
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
-
-// The process's modules in load order, from a module snapshot; empty when none can be taken.
-std::vector<HMODULE> LoadedModules() {
-  std::vector<HMODULE> modules;
-  const ModuleSnapshot snapshot;
-  if (snapshot.get() == INVALID_HANDLE_VALUE) return modules;
-  MODULEENTRY32 entry{};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = Module32First(snapshot.get(), &entry); more;
-       more = Module32Next(snapshot.get(), &entry)) {
-    modules.push_back(entry.hModule);
-  }
-  return modules;
-}
-#endif
 
 bool Holds(HMODULE module, LPCTSTR name, LPCTSTR type) {
   return FindResourceA(module, name, type) != nullptr;

@@ -14,7 +14,7 @@
 // Resource search (it needs no window).
 //
 // AfxFindResourceHandle looks for a resource in the application's own module first, then in the
-// process's other modules in load order (the module snapshot, CreateToolhelp32Snapshot), and
+// process's other modules in load order (the loader's list, EnumProcessModules), and
 // returns the first module that holds it; when none does it returns the application's module,
 // so that the FindResourceA that follows fails.
 

@@ -27,6 +27,7 @@
 #endif
 #include <windows.h>
 #include <tlhelp32.h>  // the module snapshot
+#include <psapi.h>     // the loader's module list
 #include <sys/stat.h>  // the C run-time extras: _stat64
 #include <cstdlib>     // _itoa
 #include <cstring>     // _strupr, _strdup

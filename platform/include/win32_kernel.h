@@ -564,9 +564,10 @@ void RaiseException(DWORD code, DWORD flags, DWORD argumentCount, const ULONG_PT
 // name in its own dynamic section. modBaseSize spans the file's contiguous mappings.
 // szExePath is a Windows path ('\' separated); one longer than MAX_PATH - 1 characters keeps
 // its start and its whole last component around "...", so a cut is always visible. szModule
-// is its last component (cut at 255). hModule is null: the
-// layer's module records are not addresses. Snapshots need no heap and take no lock, so a
-// filter may use them; at most a few may be open at once (ERROR_NOT_ENOUGH_MEMORY beyond).
+// is its last component (cut at 255). hModule is the layer's handle of a module that the
+// calling process loaded (the executable, LoadLibraryA's libraries), else null. Snapshots need
+// no heap and take no lock, so a filter may use them; at most a few may be open at once
+// (ERROR_NOT_ENOUGH_MEMORY beyond).
 
 #define TH32CS_SNAPMODULE 0x00000008ul
 #define MAX_MODULE_NAME32 255
@@ -590,6 +591,11 @@ typedef MODULEENTRY32* LPMODULEENTRY32;
 HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD processId);
 BOOL Module32First(HANDLE snapshot, LPMODULEENTRY32 entry);
 BOOL Module32Next(HANDLE snapshot, LPMODULEENTRY32 entry);
+
+// The handles of the process's modules in load order, the executable first: the snapshot's
+// entries that have one. Only the current process (GetCurrentProcess()) can be asked. Fills
+// what fits in bytes and sets *needed to the bytes that all of them take, as on Windows.
+BOOL EnumProcessModules(HANDLE process, HMODULE* modules, DWORD bytes, LPDWORD needed);
 
 // Memory status. Figures above 4 GiB saturate at 0xFFFFFFFF as the system's own do. Physical
 // memory from the kernel's counters (available = MemAvailable); virtual = the process's user

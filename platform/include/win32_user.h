@@ -105,6 +105,10 @@ typedef short SHORT;
 // that reached the program's windows. VK_SHIFT and VK_CONTROL only.
 SHORT GetKeyState(int virtualKey);
 
+// Input methods: the layer opens none (keys arrive as the key and its plain character), so
+// disabling them, for any thread, succeeds and changes nothing.
+BOOL ImmDisableIME(DWORD threadId);
+
 #define ERROR_INVALID_THREAD_ID 1444ul
 #define ERROR_INVALID_INDEX 1413ul
 #define ERROR_CANNOT_FIND_WND_CLASS 1407ul

@@ -246,3 +246,28 @@ BOOL Module32First(HANDLE snapshot, LPMODULEENTRY32 entry) {
 BOOL Module32Next(HANDLE snapshot, LPMODULEENTRY32 entry) {
   return zrt::FillEntry(snapshot, entry, false);
 }
+
+BOOL EnumProcessModules(HANDLE process, HMODULE* modules, DWORD bytes, LPDWORD needed) {
+  if (process != GetCurrentProcess()) {  // as the system answers a handle that names no process
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (!needed || (bytes && !modules)) {
+    SetLastError(ERROR_NOACCESS);
+    return FALSE;
+  }
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return FALSE;
+  MODULEENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  const DWORD room = bytes / sizeof(HMODULE);
+  DWORD count = 0;
+  for (BOOL more = Module32First(snapshot, &entry); more; more = Module32Next(snapshot, &entry)) {
+    if (!entry.hModule) continue;
+    if (count < room) modules[count] = entry.hModule;
+    ++count;
+  }
+  CloseHandle(snapshot);
+  *needed = count * static_cast<DWORD>(sizeof(HMODULE));
+  return TRUE;
+}

@@ -284,6 +284,18 @@ TEST(ModuleSnapshot, GivesEachLoadedModuleItsHandleInLoadOrder) {
     EXPECT_EQ(handles.front(), GetModuleHandleA(nullptr)) << "the executable first";
     EXPECT_EQ(handles, (std::vector<HMODULE>{GetModuleHandleA(nullptr), first, second}))
         << order[0];
+    // The loader's list is the same, and tells what it needs when given too little room.
+    HMODULE listed[8] = {};
+    DWORD needed = 0;
+    ASSERT_TRUE(EnumProcessModules(GetCurrentProcess(), listed, sizeof listed, &needed));
+    ASSERT_EQ(needed, handles.size() * sizeof(HMODULE));
+    EXPECT_EQ(std::vector<HMODULE>(listed, listed + handles.size()), handles) << order[0];
+    HMODULE one[1] = {};
+    ASSERT_TRUE(EnumProcessModules(GetCurrentProcess(), one, sizeof one, &needed));
+    EXPECT_EQ(needed, handles.size() * sizeof(HMODULE));
+    EXPECT_EQ(one[0], GetModuleHandleA(nullptr));
+    EXPECT_FALSE(EnumProcessModules(nullptr, listed, sizeof listed, &needed));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
     // Each handle is the one FindResourceA takes.
     HMODULE resources = order[0][7] == 'R' ? first : second;
     EXPECT_NE(FindResourceA(resources, MAKEINTRESOURCEA(7001), "TEXT"), nullptr);

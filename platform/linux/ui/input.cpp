@@ -101,3 +101,5 @@ SHORT GetKeyState(int virtualKey) {
                     (virtualKey == VK_CONTROL && controlDown);
   return static_cast<SHORT>(down ? 0x8000 : 0);
 }
+
+BOOL ImmDisableIME(DWORD) { return TRUE; }

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <condition_variable>
 #include <map>
-#include <time.h>
 
 #include "../kernel/futex.h"
 #include "ui_core.h"
@@ -17,13 +16,7 @@
 
 namespace zrt::ui {
 
-DWORD TickNow() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  // The nanoseconds fit 32 bits: no 64-bit division on a 32-bit machine.
-  return static_cast<DWORD>(static_cast<unsigned long long>(now.tv_sec) * 1000u +
-                            static_cast<unsigned long>(now.tv_nsec) / 1000000u);
-}
+DWORD TickNow() { return TickOf(Clock::now()); }
 
 DWORD TickOf(Clock::time_point when) {
   return static_cast<DWORD>(
@@ -48,13 +41,14 @@ bool WindowMatches(HWND messageWindow, HWND filter) {
   return false;
 }
 
-MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                DWORD time = TickNow()) {
   MSG msg{};
   msg.hwnd = window;
   msg.message = message;
   msg.wParam = wParam;
   msg.lParam = lParam;
-  msg.time = TickNow();
+  msg.time = time;
   return msg;
 }
 
@@ -214,12 +208,8 @@ bool MessageQueue::TakeTimerLocked(MSG* msg, HWND window, UINT filterMin, UINT f
   const auto now = Clock::now();
   for (Timer& timer : timers_) {
     if (timer.due > now || !WindowMatches(timer.window, window)) continue;
-    *msg = MSG{};
-    msg->hwnd = timer.window;
-    msg->message = WM_TIMER;
-    msg->wParam = timer.id;
-    msg->lParam = reinterpret_cast<LPARAM>(timer.proc);
-    msg->time = TickOf(now);
+    *msg = MakeMessage(timer.window, WM_TIMER, timer.id, reinterpret_cast<LPARAM>(timer.proc),
+                       TickOf(now));
     // The next period starts now, as on Windows: a late loop gets one tick, not a burst.
     if (remove) timer.due = now + timer.period;
     return true;
