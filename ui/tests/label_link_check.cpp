@@ -1,6 +1,7 @@
 // The label control's open link over the system's shell, under Wine: a click on a label whose
-// link target is a batch file runs it. The launcher loads the shell only at the first click
-// (LabelCtrl.cpp), so this is the one place where that loading and call are seen to work.
+// link target is a batch file runs it. The framework loads the shell only at the first click
+// (AfxOpenWithShell, platform/framework/framework_shell.cpp), so this is the one place where
+// that loading and call are seen to work.
 //
 //   label_link_check <work folder>
 //
@@ -21,7 +22,9 @@ void Check(bool passed, const char* what) {
   ++failures;
 }
 
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 bool WriteWhole(const std::string& path, const std::string& contents) {
   HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
