@@ -9,7 +9,7 @@
 namespace zrt {
 namespace {
 
-class EventObject : public SyncObject {
+class EventObject final : public SyncObject {
  public:
   using SyncObject::SyncObject;
 

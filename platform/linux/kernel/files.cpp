@@ -115,7 +115,7 @@ bool ClaimSharing(int lockFd, const SharingRequest& request) {
   return true;
 }
 
-class FileObject : public KernelObject {
+class FileObject final : public KernelObject {
  public:
   FileObject(int fd, int lockFd, DWORD access, bool stream = false)
       : fd_(fd), lockFd_(lockFd), access_(EffectiveAccess(access)), stream_(stream) {}

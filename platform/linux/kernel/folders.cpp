@@ -26,7 +26,7 @@ DWORD AttributesOf(const struct stat& info) {
 }
 
 // An open listing: the folder's stream and the pattern its names are matched against.
-class FolderListing : public KernelObject {
+class FolderListing final : public KernelObject {
  public:
   FolderListing(DIR* folder, std::string path, std::string pattern)
       : folder_(folder), path_(std::move(path)), pattern_(std::move(pattern)) {}

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
+#include <typeinfo>
 
 #include "win32.h"
 
@@ -42,11 +44,16 @@ HANDLE OpenHandle(std::shared_ptr<KernelObject> object);
 // null, closed or of another kind.
 std::shared_ptr<KernelObject> ObjectOf(HANDLE handle);
 
+// The object behind a handle when it is a T, else null (with ERROR_INVALID_HANDLE set). T is a
+// final class, so its exact type is compared: no search of the class hierarchy, whose library
+// call would be one more on every tick of the watchdog (ResetEvent).
 template <class T>
 std::shared_ptr<T> ObjectAs(HANDLE handle) {
-  auto object = std::dynamic_pointer_cast<T>(ObjectOf(handle));
-  if (!object) SetLastError(ERROR_INVALID_HANDLE);
-  return object;
+  static_assert(std::is_final_v<T>, "a handle's object is looked up by its exact class");
+  std::shared_ptr<KernelObject> object = ObjectOf(handle);
+  if (object && typeid(*object) == typeid(T)) return std::static_pointer_cast<T>(std::move(object));
+  SetLastError(ERROR_INVALID_HANDLE);
+  return nullptr;
 }
 
 // Removes the entry; false (ERROR_INVALID_HANDLE) when the handle names none.

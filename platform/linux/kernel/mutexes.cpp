@@ -48,7 +48,7 @@ void TakeOwnership(SyncState& state) {
   state.ownerStart.store(CurrentStartTime());
 }
 
-class MutexObject : public SyncObject {
+class MutexObject final : public SyncObject {
  public:
   using SyncObject::SyncObject;
 

@@ -105,7 +105,7 @@ DWORD ExceptionCodeForSignal(int signalNumber) {
   }
 }
 
-class ProcessObject : public KernelObject {
+class ProcessObject final : public KernelObject {
  public:
   ProcessObject(pid_t pid, int exitCodePipe) : pid_(pid), exitCodePipe_(exitCodePipe) {}
   ~ProcessObject() override { close(exitCodePipe_); }

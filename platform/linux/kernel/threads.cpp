@@ -14,7 +14,7 @@
 namespace zrt {
 namespace {
 
-class ThreadObject : public KernelObject {
+class ThreadObject final : public KernelObject {
  public:
   explicit ThreadObject(std::function<unsigned()> body) : body_(std::move(body)) {}
 

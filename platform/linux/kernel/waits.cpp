@@ -29,15 +29,12 @@ std::shared_ptr<KernelObject> WaitableObjectOf(HANDLE handle) {
   return ObjectOf(handle);
 }
 
-uint64_t DeadlineAfter(DWORD milliseconds) {
-  if (milliseconds == 0) return 0;  // a look: no clock is read
-  return milliseconds == INFINITE ? UINT64_MAX : MonotonicMs() + milliseconds;
-}
-
 // Wait-any: the lowest index that can be taken wins, as on Windows. Everything lives on the
-// stack: a wait is the watchdog's every tick, and allocates nothing.
+// stack: a wait is the watchdog's every tick, and allocates nothing. The clock is read only
+// once the objects have been found not signalled, so a wait that takes an object at once (the
+// watchdog's look at a heartbeat the game has given) reads none; the time-out counts from there.
 DWORD WaitAny(const std::shared_ptr<KernelObject>* objects, unsigned count, DWORD milliseconds) {
-  const uint64_t deadline = DeadlineAfter(milliseconds);
+  uint64_t deadline = 0;  // set before the first sleep
   std::atomic<uint32_t>* counters[MAXIMUM_WAIT_OBJECTS];
   uint32_t seen[MAXIMUM_WAIT_OBJECTS];
   for (unsigned i = 0; i < count; ++i) counters[i] = objects[i]->ChangeCounter();
@@ -56,9 +53,12 @@ DWORD WaitAny(const std::shared_ptr<KernelObject>* objects, unsigned count, DWOR
           break;
       }
     }
-    if (deadline == 0) return WAIT_TIMEOUT;
+    if (milliseconds == 0) return WAIT_TIMEOUT;  // a look
     const uint64_t now = MonotonicMs();
-    if (deadline != UINT64_MAX && now >= deadline) return WAIT_TIMEOUT;
+    if (deadline == 0)
+      deadline = milliseconds == INFINITE ? UINT64_MAX : now + milliseconds;
+    else if (deadline != UINT64_MAX && now >= deadline)
+      return WAIT_TIMEOUT;
     uint64_t until = deadline;
     if (polling && (until == UINT64_MAX || until - now > kPollingSliceMs))
       until = now + kPollingSliceMs;

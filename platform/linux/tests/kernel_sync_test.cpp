@@ -185,6 +185,31 @@ TEST_F(SyncTest, WaitsOnNullClosedOrUnwaitableHandlesFail) {
   CloseHandle(good);
 }
 
+TEST_F(SyncTest, AnEventCallOnAMutexAndAMutexCallOnAnEventFail) {
+  HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE mutex = CreateMutexA(nullptr, TRUE, nullptr);
+  const struct {
+    const char* call;
+    decltype(&SetEvent) run;  // SetEvent, ResetEvent and ReleaseMutex share one type
+    HANDLE wrong;
+  } cases[] = {{"SetEvent", SetEvent, mutex},
+               {"ResetEvent", ResetEvent, mutex},
+               {"ReleaseMutex", ReleaseMutex, event}};
+  for (const auto& c : cases) {
+    SetLastError(0);
+    EXPECT_FALSE(c.run(c.wrong)) << c.call;
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE) << c.call;
+  }
+  // Each object is left as it was, and its own calls still work.
+  EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);
+  EXPECT_TRUE(SetEvent(event));
+  EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);
+  EXPECT_TRUE(ReleaseMutex(mutex));
+  EXPECT_FALSE(ReleaseMutex(mutex)) << "owned once, released once";
+  CloseHandle(event);
+  CloseHandle(mutex);
+}
+
 // --- mutexes, threads, critical sections ------------------------------------------------------
 
 struct MutexProbe {

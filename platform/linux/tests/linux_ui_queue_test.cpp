@@ -32,7 +32,9 @@ std::vector<MSG> Drain() {
 TEST(MessageQueue, PostedMessagesComeInOrderAndQuitComesLast) {
   Drain();
   PostQuitMessage(3);
+  const DWORD postedFrom = GetTickCount();
   ASSERT_TRUE(PostThreadMessageA(GetCurrentThreadId(), WM_APP + 1, 10, 20));
+  const DWORD postedTo = GetTickCount();
   ASSERT_TRUE(PostMessageA(nullptr, WM_APP + 2, 0, 0));
   MSG msg;
   ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
@@ -41,6 +43,7 @@ TEST(MessageQueue, PostedMessagesComeInOrderAndQuitComesLast) {
   EXPECT_EQ(WM_APP + 1u, msg.message);
   EXPECT_EQ(10u, msg.wParam);
   EXPECT_EQ(20, msg.lParam);
+  EXPECT_LE(msg.time - postedFrom, postedTo - postedFrom);  // stamped at the post, as GetTickCount
   ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_APP + 2, WM_APP + 2, PM_REMOVE));
   EXPECT_EQ(FALSE, GetMessageA(&msg, nullptr, 0, 0));
   EXPECT_EQ(static_cast<UINT>(WM_QUIT), msg.message);
@@ -90,6 +93,7 @@ TEST(ThreadTimer, ALateLoopFindsOneTickNotABurstAndKillTimerStopsIt) {
 
 TEST(ThreadTimer, GetMessageSleepsUntilTheTimerIsDue) {
   Drain();
+  const DWORD tickBefore = GetTickCount();
   const UINT_PTR id = SetTimer(nullptr, 0, 100, nullptr);
   std::clock_t cpuBefore = std::clock();
   const auto before = std::chrono::steady_clock::now();
@@ -99,7 +103,11 @@ TEST(ThreadTimer, GetMessageSleepsUntilTheTimerIsDue) {
   } while (msg.message != WM_TIMER);
   const auto waited = std::chrono::steady_clock::now() - before;
   const double cpuSeconds = double(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
+  const DWORD tickAfter = GetTickCount();
   KillTimer(nullptr, id);
+  // The tick is stamped when it is taken, on GetTickCount's clock.
+  EXPECT_GE(msg.time - tickBefore, 90u);
+  EXPECT_LE(msg.time - tickBefore, tickAfter - tickBefore);
   EXPECT_GE(waited, std::chrono::milliseconds(90));  // not before it is due
   EXPECT_LT(cpuSeconds, 0.05);                      // and blocked, not spinning, meanwhile
 }

@@ -60,7 +60,7 @@ void DeliverKey(HWND topLevel, UINT message, WPARAM virtualKey, char character, 
   key.message = message;
   key.wParam = virtualKey;
   key.lParam = static_cast<LPARAM>(static_cast<unsigned char>(character)) << 16 | 1;
-  key.time = TickNow();
+  key.time = GetTickCount();
   MainQueue().PostKey(key, KeyModifiers{shift, control});
 }
 

@@ -16,13 +16,6 @@
 
 namespace zrt::ui {
 
-DWORD TickNow() { return TickOf(Clock::now()); }
-
-DWORD TickOf(Clock::time_point when) {
-  return static_cast<DWORD>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count());
-}
-
 namespace {
 
 bool InRange(UINT message, UINT filterMin, UINT filterMax) {
@@ -41,14 +34,13 @@ bool WindowMatches(HWND messageWindow, HWND filter) {
   return false;
 }
 
-MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                DWORD time = TickNow()) {
+MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   MSG msg{};
   msg.hwnd = window;
   msg.message = message;
   msg.wParam = wParam;
   msg.lParam = lParam;
-  msg.time = time;
+  msg.time = GetTickCount();  // when it is made, on the clock of GetTickCount, as on Windows
   return msg;
 }
 
@@ -208,8 +200,7 @@ bool MessageQueue::TakeTimerLocked(MSG* msg, HWND window, UINT filterMin, UINT f
   const auto now = Clock::now();
   for (Timer& timer : timers_) {
     if (timer.due > now || !WindowMatches(timer.window, window)) continue;
-    *msg = MakeMessage(timer.window, WM_TIMER, timer.id, reinterpret_cast<LPARAM>(timer.proc),
-                       TickOf(now));
+    *msg = MakeMessage(timer.window, WM_TIMER, timer.id, reinterpret_cast<LPARAM>(timer.proc));
     // The next period starts now, as on Windows: a late loop gets one tick, not a burst.
     if (remove) timer.due = now + timer.period;
     return true;
@@ -231,8 +222,10 @@ bool MessageQueue::Retrieve(MSG* msg, HWND window, UINT filterMin, UINT filterMa
          TakeTimerLocked(msg, window, filterMin, filterMax, remove);
 }
 
-bool MessageQueue::HasWorkLocked(Clock::time_point nextDue) const {
-  return woken_ || quitPosted_ || !posted_.empty() || !calls_.empty() || nextDue <= Clock::now();
+// A timer that is already due needs no look at the clock here: the sleep below ends at once at
+// a deadline that has passed.
+bool MessageQueue::HasWorkLocked() const {
+  return woken_ || quitPosted_ || !posted_.empty() || !calls_.empty();
 }
 
 Clock::time_point MessageQueue::NextDueLocked() const {
@@ -247,7 +240,7 @@ void MessageQueue::Wait() {
   // and the sleep below then ends at once.
   const uint32_t seen = changes_.load();
   const auto next = NextDueLocked();
-  if (!HasWorkLocked(next)) {
+  if (!HasWorkLocked()) {
     lock.unlock();
     if (isMainThread_ && DisplayActive()) {
       // Without a timer the toolkit still wakes at least once a minute; a posted message
@@ -392,12 +385,7 @@ BOOL PostThreadMessageA(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPar
     SetLastError(ERROR_INVALID_THREAD_ID);
     return FALSE;
   }
-  MSG msg{};
-  msg.message = message;
-  msg.wParam = wParam;
-  msg.lParam = lParam;
-  msg.time = zrt::ui::TickNow();
-  queue->Post(msg);
+  queue->Post(zrt::ui::MakeMessage(nullptr, message, wParam, lParam));
   return TRUE;
 }
 

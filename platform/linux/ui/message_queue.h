@@ -17,11 +17,6 @@ namespace zrt::ui {
 
 using Clock = std::chrono::steady_clock;
 
-// Milliseconds on the clock of GetTickCount, for MSG::time and timer procedures.
-DWORD TickNow();
-// The same clock's reading at a time point of Clock (both are the monotonic clock).
-DWORD TickOf(Clock::time_point when);
-
 // The modifier keys held down with a key typed on the display.
 struct KeyModifiers {
   bool shift = false;
@@ -82,7 +77,7 @@ class MessageQueue {
   bool RunCalls();
   bool TakePostedLocked(MSG* msg, HWND window, UINT filterMin, UINT filterMax, bool remove);
   bool TakeTimerLocked(MSG* msg, HWND window, UINT filterMin, UINT filterMax, bool remove);
-  bool HasWorkLocked(Clock::time_point nextDue) const;
+  bool HasWorkLocked() const;
   Clock::time_point NextDueLocked() const;
 
   const bool isMainThread_;
