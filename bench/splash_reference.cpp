@@ -1,12 +1,15 @@
 // splash_reference: the least a Windows program does to show the splash picture: start, load
 // the bitmap from a file, create one unframed window of its size at the centre of the screen
-// and copy the picture into it. scripts/benchmark times it under Wine with splash_bench, side
-// by side with the launcher, as the floor of the splash figure: what Wine itself costs.
+// and copy the picture into it. Its thread has no input method, as the launcher's has none
+// (under Wine, the one that the first window would start costs some 10 ms). scripts/benchmark
+// times it under Wine with splash_bench, side by side with the launcher, as the floor of the
+// splash figure: what Wine itself costs.
 //
 //   splash_reference <splash.bmp>
 //
 // The window stays 300 ms after its first paint, then the program ends.
 #include <windows.h>
+#include <imm.h>
 
 namespace {
 
@@ -37,6 +40,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
+  ImmDisableIME(0);
   picture = static_cast<HBITMAP>(LoadImageA(nullptr, argv[1], IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
   if (!picture || !GetObjectA(picture, sizeof size, &size)) return 1;
   WNDCLASSA windowClass{};
