@@ -256,18 +256,21 @@ BOOL EnumProcessModules(HANDLE process, HMODULE* modules, DWORD bytes, LPDWORD n
     SetLastError(ERROR_NOACCESS);
     return FALSE;
   }
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return FALSE;
-  MODULEENTRY32 entry{};
-  entry.dwSize = sizeof entry;
+  // The snapshot's records are read in place and its slot is given back on every path.
+  struct OwnSnapshot {
+    HANDLE handle = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, 0);
+    ~OwnSnapshot() { zrt::CloseSnapshotHandle(handle); }
+  } own;
+  const zrt::Snapshot* snapshot = zrt::SnapshotOf(own.handle);
+  if (!snapshot) return FALSE;  // the snapshot's error is set
   const DWORD room = bytes / sizeof(HMODULE);
   DWORD count = 0;
-  for (BOOL more = Module32First(snapshot, &entry); more; more = Module32Next(snapshot, &entry)) {
-    if (!entry.hModule) continue;
-    if (count < room) modules[count] = entry.hModule;
+  for (int i = 0; i < snapshot->count; ++i) {
+    const HMODULE module = snapshot->modules[i].module;
+    if (!module) continue;
+    if (count < room) modules[count] = module;
     ++count;
   }
-  CloseHandle(snapshot);
   *needed = count * static_cast<DWORD>(sizeof(HMODULE));
   return TRUE;
 }
